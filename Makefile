@@ -1,0 +1,39 @@
+# Stillbreath: every target does the set-up it needs and builds into build/.
+BUILD_TYPE ?= Release
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+
+.PHONY: all setup configure build play test demo bench fuzz sounds clean
+
+all: build
+
+setup:
+	@scripts/install-deps
+
+configure: setup
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+play: build
+	@scripts/play $(BUILD_DIR)/stillbreath
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+demo: build
+	@scripts/demo $(BUILD_DIR)
+
+bench: build
+	@$(BUILD_DIR)/stillbreath_bench
+
+fuzz: setup
+	@scripts/fuzz $(FUZZ_SECONDS)
+
+sounds: setup
+	@tools/make-sounds
+
+clean:
+	rm -rf $(BUILD_DIR) build-fuzz

@@ -1,0 +1,104 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Tags.h"
+#include "engine/data/TypeRegistry.h"
+
+namespace sb {
+
+namespace {
+const TypeInfo& transformType() {
+    static const TypeInfo* t = TypeRegistry::find("Transform");
+    return *t;
+}
+}  // namespace
+
+struct ComponentAccess {
+    static void attach(Component* c, GameObject* o, const TypeInfo* t) {
+        c->object_ = o;
+        c->type_ = t;
+    }
+};
+
+GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {
+    auto t = std::make_unique<Transform>();
+    transform_ = t.get();
+    ComponentAccess::attach(t.get(), this, &transformType());
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setTag(std::string_view tag) {
+    if (!Tags::isKnown(tag)) {
+        Log::error("unknown tag \"" + std::string(tag) + "\" for '" + path() + "'");
+        return;
+    }
+    tag_ = std::string(tag);
+}
+
+void GameObject::setLayer(int layer) {
+    if (layer < 0 || layer >= Layers::kCount) {
+        Log::error("layer " + std::to_string(layer) + " out of range for '" + path() + "'");
+        return;
+    }
+    layer_ = layer;
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    refreshActivity();
+}
+
+void GameObject::refreshActivity(bool force) {
+    Transform* parent = transform_->parent();
+    bool now = activeSelf_ && !destroyPending_ && (!parent || parent->gameObject()->activeInHierarchy_);
+    bool changed = now != activeInHierarchy_;
+    if (!changed && !force) return;
+    activeInHierarchy_ = now;
+    if (scene_->isLive()) {
+        // Copy: OnEnable may add components to this object.
+        std::vector<Component*> list;
+        for (auto& c : components_) list.push_back(c.get());
+        for (Component* c : list) {
+            c->refreshWorldState();
+            if (!now && changed) {
+                scene_->routines().stopAll(c);
+                scene_->routines().cancelDelayedCalls(c, nullptr);
+            }
+        }
+    }
+    std::vector<Transform*> children = transform_->children();
+    for (Transform* child : children) child->gameObject()->refreshActivity(force);
+}
+
+std::string GameObject::path() const {
+    std::string p = name_;
+    for (Transform* t = transform_->parent(); t; t = t->parent()) p = t->gameObject()->name() + "/" + p;
+    return p;
+}
+
+Component* GameObject::addComponent(const TypeInfo& type) { return scene_->addComponentTo(this, type, true); }
+
+Component* GameObject::addComponentOnly(const TypeInfo& type) { return scene_->addComponentTo(this, type, false); }
+
+void GameObject::addMissingRequirements() {
+    std::vector<const TypeInfo*> types;
+    for (auto& c : components_)
+        if (c->typeInfo()) types.push_back(c->typeInfo());
+    for (const TypeInfo* t : types)
+        for (auto& name : t->required)
+            if (const TypeInfo* req = TypeRegistry::find(name); req && !getComponent(*req)) addComponent(*req);
+}
+
+Component* GameObject::getComponent(const TypeInfo& type) const {
+    for (auto& c : components_)
+        if (c->typeInfo() && c->typeInfo()->isA(type)) return c.get();
+    for (auto& c : components_)
+        if (type.isInstance && type.isInstance(c.get())) return c.get();
+    return nullptr;
+}
+
+}  // namespace sb

@@ -1,0 +1,144 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/core/GameObject.h"
+#include "engine/data/TypeRegistry.h"
+
+namespace sb {
+
+static ComponentType<Transform> registration("Transform");
+
+namespace {
+uint64_t nextVersion() {
+    static uint64_t counter = 0;
+    return ++counter;
+}
+}  // namespace
+
+void Transform::markMoved() { version_ = nextVersion(); }
+
+uint64_t Transform::poseVersion() const {
+    uint64_t v = version_;
+    for (Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->version_);
+    return v;
+}
+
+Transform* Transform::find(std::string_view name) const {
+    for (Transform* c : children_)
+        if (c->gameObject()->name() == name) return c;
+    return nullptr;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+bool Transform::isChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+void Transform::setParent(Transform* parent, bool keepWorldPose) {
+    if (parent == parent_) return;
+    if (parent && parent->isChildOf(this)) return;  // would make a cycle
+    Vec3 worldPos = position();
+    Quat worldRot = rotation();
+    Vec3 worldScale = lossyScale();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorldPose) {
+        setRotation(worldRot);
+        setPosition(worldPos);
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
+        localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                           ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+    }
+    markMoved();
+    gameObject()->refreshActivity();
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    markMoved();
+}
+void Transform::setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    markMoved();
+}
+void Transform::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    markMoved();
+}
+Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotation_); }
+void Transform::setLocalEulerAngles(const Vec3& d) { setLocalRotation(math::euler(d)); }
+
+Mat4 Transform::localToWorldMatrix() const {
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vec3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    return Vec3(parent_->localToWorldMatrix() * Vec4(localPosition_, 1));
+}
+
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+void Transform::setPosition(const Vec3& p) {
+    localPosition_ = parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(p, 1)) : p;
+    markMoved();
+}
+
+void Transform::setRotation(const Quat& q) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    markMoved();
+}
+
+void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
+    setPosition(p);
+    setRotation(q);
+}
+
+Vec3 Transform::eulerAngles() const { return math::eulerAngles(rotation()); }
+void Transform::setEulerAngles(const Vec3& d) { setRotation(math::euler(d)); }
+
+void Transform::rotate(const Vec3& eulerDegrees, Space space) {
+    Quat q = math::euler(eulerDegrees);
+    if (space == Space::Self) setLocalRotation(localRotation_ * q);
+    else setRotation(q * rotation());
+}
+
+void Transform::rotate(const Vec3& axis, float degrees, Space space) {
+    if (space == Space::Self) setLocalRotation(localRotation_ * math::angleAxis(degrees, axis));
+    else setRotation(math::angleAxis(degrees, axis) * rotation());
+}
+
+void Transform::translate(const Vec3& offset, Space space) {
+    setPosition(position() + (space == Space::Self ? transformDirection(offset) : offset));
+}
+
+void Transform::lookAt(const Vec3& worldPoint, const Vec3& up) {
+    Vec3 dir = worldPoint - position();
+    if (math::length(dir) <= math::kNormalizeEpsilon) return;
+    setRotation(math::lookRotation(dir, up));
+}
+
+Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1)); }
+Vec3 Transform::inverseTransformPoint(const Vec3& world) const { return Vec3(worldToLocalMatrix() * Vec4(world, 1)); }
+Vec3 Transform::transformDirection(const Vec3& local) const { return rotation() * local; }
+Vec3 Transform::inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+
+}  // namespace sb

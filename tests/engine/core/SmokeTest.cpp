@@ -1,0 +1,10 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/Harness.h"
+
+TEST(Smoke, EmptySceneSteps) {
+    sb::testing::Harness h;
+    h.buildScene([](sb::Scene& s) { s.createObject("A"); });
+    h.step(3);
+    EXPECT_EQ(sb::Time::frameCount(), 3u);
+}
