@@ -86,6 +86,10 @@ Json writeObject(const GameObject* object) {
     return object->path();
 }
 
+Json writeComponent(const Component* component) {
+    return component ? writeObject(component->gameObject()) : Json(nullptr);
+}
+
 GameObject* readObject(const Json& j, ReadContext& ctx, std::string* typeName) {
     std::string path;
     if (j.is_string()) {

@@ -173,6 +173,7 @@ struct FieldTraits<std::vector<T>> {
 // the path of its object ("Player"), or {"object": "Player", "type": "BreathController"}.
 namespace refs {
 Json writeObject(const GameObject* object);
+Json writeComponent(const Component* component);
 GameObject* readObject(const Json& j, ReadContext& ctx, std::string* typeName);
 Component* findComponent(GameObject* object, const std::string& typeName, const std::type_info& wanted,
                          bool (*matches)(Component*), ReadContext& ctx);
@@ -196,8 +197,7 @@ template <class T>
 struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T> && !std::is_same_v<T, Transform>>> {
     static const char* kind() { return "component"; }
     static Json write(const Ref<T>& r) {
-        if (!r) return nullptr;
-        return refs::writeObject(static_cast<const Component*>(r.get())->gameObject());
+        return refs::writeComponent(r.get());
     }
     static void read(Ref<T>& r, const Json& j, ReadContext& ctx) {
         if (j.is_null()) {

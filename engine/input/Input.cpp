@@ -17,15 +17,24 @@ void InputState::setDefaultConfig() {
     using K = KeyCode;
     axes_.clear();
     buttons_.clear();
-    AxisConfig h{"Horizontal", {K::D, K::RightArrow}, {K::A, K::LeftArrow}};
+    auto named = [](const char* name) {
+        AxisConfig a;
+        a.name = name;
+        return a;
+    };
+    AxisConfig h = named("Horizontal");
+    h.positive = {K::D, K::RightArrow};
+    h.negative = {K::A, K::LeftArrow};
     h.gamepadAxis = GamepadAxis::LeftX;
-    AxisConfig v{"Vertical", {K::W, K::UpArrow}, {K::S, K::DownArrow}};
+    AxisConfig v = named("Vertical");
+    v.positive = {K::W, K::UpArrow};
+    v.negative = {K::S, K::DownArrow};
     v.gamepadAxis = GamepadAxis::LeftY;
-    AxisConfig mx{"Mouse X"};
+    AxisConfig mx = named("Mouse X");
     mx.mouseAxis = 0;
     mx.gamepadAxis = GamepadAxis::RightX;
     mx.deadZone = 0.15f;
-    AxisConfig my{"Mouse Y"};
+    AxisConfig my = named("Mouse Y");
     my.mouseAxis = 1;
     my.gamepadAxis = GamepadAxis::RightY;
     my.deadZone = 0.15f;
