@@ -12,6 +12,8 @@ namespace sb {
 
 namespace {
 uint64_t currentPass = 1;
+// Frame times are floats: 5 frames of 0.02 s must reach a wait of 0.1 s.
+constexpr double kTimeTolerance = 1e-6;
 
 void beginWait(RoutineState* s, RoutineWait wait) {
     s->wait = wait;
@@ -126,7 +128,7 @@ void RoutineScheduler::resumeDue(uint64_t frame, double time) {
         bool ready = false;
         switch (s->wait) {
             case RoutineWait::NextFrame: ready = s->waitFrame < frame; break;
-            case RoutineWait::Seconds: ready = s->waitFrame < frame && time >= s->resumeAt; break;
+            case RoutineWait::Seconds: ready = s->waitFrame < frame && time >= s->resumeAt - kTimeTolerance; break;
             case RoutineWait::Operation: ready = !s->operation || s->operation->done; break;
             case RoutineWait::Ready: ready = true; break;
             default: break;
@@ -186,7 +188,7 @@ bool RoutineScheduler::hasDelayedCall(const Component* owner, const std::string&
 void RoutineScheduler::runDueCalls(uint64_t frame, double time) {
     size_t n = calls_.size();
     for (size_t i = 0; i < n && i < calls_.size(); ++i) {
-        if (calls_[i].cancelled || calls_[i].frame >= frame || time < calls_[i].due) continue;
+        if (calls_[i].cancelled || calls_[i].frame >= frame || time < calls_[i].due - kTimeTolerance) continue;
         calls_[i].cancelled = true;
         if (!calls_[i].owner) continue;
         auto call = calls_[i].call;  // the call may add calls and reallocate the list

@@ -6,7 +6,7 @@
 
 #include "engine/data/SceneFile.h"
 
-namespace sb::testing {
+namespace sb::test {
 
 TempDir::TempDir() {
     std::random_device rd;
@@ -95,4 +95,4 @@ void Harness::play(const std::string& script) {
 
 GameObject* Harness::find(const std::string& path) { return engine_->scene() ? engine_->scene()->find(path) : nullptr; }
 
-}  // namespace sb::testing
+}  // namespace sb::test

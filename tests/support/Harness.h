@@ -13,7 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 
-namespace sb::testing {
+namespace sb::test {
 
 // A directory removed when the harness goes.
 class TempDir {
@@ -87,4 +87,4 @@ private:
     std::vector<std::unique_ptr<ScriptedInput>> scripts_;
 };
 
-}  // namespace sb::testing
+}  // namespace sb::test

@@ -3,7 +3,7 @@
 #include "tests/support/Harness.h"
 
 TEST(Smoke, EmptySceneSteps) {
-    sb::testing::Harness h;
+    sb::test::Harness h;
     h.buildScene([](sb::Scene& s) { s.createObject("A"); });
     h.step(3);
     EXPECT_EQ(sb::Time::frameCount(), 3u);

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "engine/data/TypeRegistry.h"
+#include "tests/support/Harness.h"
+
+using namespace sb;
+
+namespace {
+std::vector<std::string> journal;
+
+// Writes each lifecycle call to the journal as "name:Step".
+class Recorder : public Script {
+public:
+    std::string label = "r";
+    Ref<GameObject> toActivate;
+    void Awake() override { journal.push_back(label + ":Awake"); }
+    void OnEnable() override { journal.push_back(label + ":OnEnable"); }
+    void Start() override { journal.push_back(label + ":Start"); }
+    void Update() override {
+        journal.push_back(label + ":Update");
+        if (toActivate) toActivate->setActive(true);
+    }
+    void OnDisable() override { journal.push_back(label + ":OnDisable"); }
+    void OnDestroy() override { journal.push_back(label + ":OnDestroy"); }
+    static void describe(TypeBuilder<Recorder>& t) {
+        t.field("label", &Recorder::label);
+        t.field("toActivate", &Recorder::toActivate);
+    }
+};
+ComponentType<Recorder> recorderType("LifecycleRecorder");
+
+class Needy : public Script {
+public:
+    static void describe(TypeBuilder<Needy>& t) { t.require("LifecycleRecorder"); }
+};
+ComponentType<Needy> needyType("LifecycleNeedy");
+
+int count(const std::string& entry) { return int(std::count(journal.begin(), journal.end(), entry)); }
+size_t indexOf(const std::string& entry) {
+    return size_t(std::find(journal.begin(), journal.end(), entry) - journal.begin());
+}
+}  // namespace
+
+TEST(Lifecycle, EveryCreationStepRunsBeforeAnyStart) {
+    journal.clear();
+    test::Harness h;
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+        {"name": "A", "components": [{"type": "LifecycleRecorder", "label": "a"}]},
+        {"name": "B", "components": [{"type": "LifecycleRecorder", "label": "b"}],
+         "children": [{"name": "C", "components": [{"type": "LifecycleRecorder", "label": "c"}]}]}]})"),
+              "");
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable", "c:Awake",
+                                                 "c:OnEnable"}));
+    h.step();
+    for (auto s : {"a:Start", "b:Start", "c:Start"}) EXPECT_LT(indexOf("c:OnEnable"), indexOf(s));
+    for (auto s : {"a:Start", "b:Start", "c:Start"}) EXPECT_LT(indexOf(s), indexOf("a:Update"));
+}
+
+TEST(Lifecycle, InactiveAtLoadWakesWhenFirstActivated) {
+    journal.clear();
+    test::Harness h;
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+        {"name": "Sleeper", "active": false, "components": [{"type": "LifecycleRecorder", "label": "s"}]},
+        {"name": "Waker", "components": [{"type": "LifecycleRecorder", "label": "w", "toActivate": null}]}]})"),
+              "");
+    h.step(2);
+    EXPECT_EQ(count("s:Awake"), 0);
+    h.find("Waker")->getComponent<Recorder>()->toActivate = Ref<GameObject>(h.find("Sleeper"));
+    h.step();  // activated during Update: Awake and OnEnable at once, Start before its first Update
+    EXPECT_EQ(count("s:Awake"), 1);
+    EXPECT_EQ(count("s:OnEnable"), 1);
+    EXPECT_EQ(count("s:Start"), 0);
+    h.step();
+    EXPECT_EQ(count("s:Start"), 1);
+    EXPECT_LT(indexOf("s:Start"), indexOf("s:Update"));
+}
+
+TEST(Lifecycle, DisableStopsStepsAndDeactivateCallsOnDisable) {
+    journal.clear();
+    test::Harness h;
+    GameObject* o = nullptr;
+    Recorder* r = nullptr;
+    h.buildScene([&](Scene& s) {
+        o = s.createObject("A");
+        r = o->addComponent<Recorder>();
+    });
+    h.step();
+    r->setEnabled(false);
+    EXPECT_EQ(count("r:OnDisable"), 1);
+    int updates = count("r:Update");
+    h.step(3);
+    EXPECT_EQ(count("r:Update"), updates);
+    r->setEnabled(true);
+    EXPECT_EQ(count("r:OnEnable"), 2);
+    EXPECT_EQ(count("r:Start"), 1);  // Start runs once
+    o->setActive(false);
+    EXPECT_EQ(count("r:OnDisable"), 2);
+    o->setActive(false);  // no change, no call
+    EXPECT_EQ(count("r:OnDisable"), 2);
+}
+
+TEST(Lifecycle, DestroyTakesEffectAtEndOfFrame) {
+    journal.clear();
+    test::Harness h;
+    GameObject* parent = nullptr;
+    Recorder* childRecorder = nullptr;
+    h.buildScene([&](Scene& s) {
+        parent = s.createObject("Parent");
+        childRecorder = s.createObject("Child", parent->transform())->addComponent<Recorder>();
+    });
+    h.step();
+    Ref<GameObject> parentRef(parent);
+    Ref<Recorder> childRef(childRecorder);
+    h.scene().destroy(parent);
+    EXPECT_TRUE(parentRef);  // still there until the frame ends
+    EXPECT_TRUE(childRef);
+    h.step();
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_TRUE(childRef.wasDestroyed());
+    EXPECT_EQ(count("r:OnDisable"), 1);
+    EXPECT_EQ(count("r:OnDestroy"), 1);
+    EXPECT_EQ(h.find("Parent"), nullptr);
+}
+
+TEST(Lifecycle, SceneReplacementDestroysOldComponents) {
+    journal.clear();
+    test::Harness h;
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [{"name": "A", "components": [{"type": "LifecycleRecorder"}]}]})"), "");
+    Ref<Recorder> old(h.get<Recorder>("A"));
+    h.step();
+    ASSERT_EQ(h.loadSceneText(R"({"objects": []})", "Other"), "");
+    EXPECT_FALSE(old);
+    EXPECT_EQ(count("r:OnDisable"), 1);
+    EXPECT_EQ(count("r:OnDestroy"), 1);
+    EXPECT_EQ(h.scene().name(), "Other");
+}
+
+TEST(Lifecycle, AddComponentAddsWhatItRequires) {
+    test::Harness h;
+    GameObject* o = nullptr;
+    h.buildScene([&](Scene& s) { o = s.createObject("A"); });
+    o->addComponent<Needy>();
+    EXPECT_NE(o->getComponent<Recorder>(), nullptr);
+    o->addComponent<Needy>();
+    EXPECT_EQ(o->getComponents<Recorder>().size(), 1u);
+}
