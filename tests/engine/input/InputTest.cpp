@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "tests/support/Harness.h"
+
+using namespace sb;
+
+TEST(InputState, AxesTakeTheStrongestSourceAndKeysKnowTheirFrame) {
+    InputState in;
+    ASSERT_EQ(in.loadConfig(std::string(STILLBREATH_CONTENT_DIR) + "/input.json"), "");
+    in.beginFrame();
+    in.setKey(KeyCode::W, true);
+    EXPECT_EQ(in.axis("Vertical"), 1);
+    EXPECT_TRUE(in.keyDown(KeyCode::W));
+    in.beginFrame();
+    EXPECT_TRUE(in.key(KeyCode::W));
+    EXPECT_FALSE(in.keyDown(KeyCode::W));
+    in.setGamepadAxis(GamepadAxis::LeftY, -0.1f);  // inside the dead zone
+    EXPECT_EQ(in.axis("Vertical"), 1);
+    in.setKey(KeyCode::W, false);
+    EXPECT_TRUE(in.keyUp(KeyCode::W));
+    EXPECT_EQ(in.axis("Vertical"), 0);
+    in.setGamepadAxis(GamepadAxis::RightX, 1);
+    EXPECT_FLOAT_EQ(in.axis("Mouse X"), 1);
+    in.addMouseDelta(Vec2(40, -10));
+    EXPECT_FLOAT_EQ(in.axis("Mouse X"), 4);  // 40 px * 0.1 beats the stick
+    EXPECT_FLOAT_EQ(in.axis("Mouse Y"), -1);
+    in.setKey(KeyCode::LeftControl, true);
+    EXPECT_TRUE(in.button("Fire1"));
+    EXPECT_TRUE(in.buttonDown("Fire1"));
+    EXPECT_EQ(in.axis("Nonexistent"), 0);
+}
+
+TEST(InputState, TouchPhasesFollowTheFinger) {
+    InputState in;
+    in.beginFrame();
+    in.touchDown(1, Vec2(900, 400));
+    ASSERT_EQ(in.touches().size(), 1u);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
+    in.beginFrame();
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Stationary);
+    in.touchMove(1, Vec2(910, 395));
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(in.touches()[0].deltaPosition, Vec2(10, -5));
+    in.beginFrame();
+    EXPECT_EQ(in.touches()[0].deltaPosition, Vec2(0));
+    in.touchUp(1, Vec2(910, 395));
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
+    in.beginFrame();
+    EXPECT_TRUE(in.touches().empty());
+}
+
+TEST(ScriptedInput, RefusesBadLinesWithTheirNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0 key Shift down", "script:1: unknown key"},
+        {"\n\n1.0 jump", "script:3: unknown event \"jump\""},
+        {"x key W down", "expected a time"},
+        {"-1 quit", "must not be negative"},
+        {"1 key W sideways", "expected down, up or press"},
+        {"1 touch 1 down 10", "expected pixel X Y"},
+        {"1 pad button 99 press", "out of range"},
+        {"1 screenshot ../../x", "letters, digits"},
+        {"1 mouse 1 2 3", "unexpected \"3\""},
+    };
+    for (auto& [text, message] : cases) {
+        std::vector<InputEvent> events;
+        std::string error = ScriptedInput::parse(text, "script", events);
+        EXPECT_NE(error.find(message), std::string::npos) << text << " -> " << error;
+    }
+}
+
+TEST(ScriptedInput, AppliesEventsInTheFirstFrameThatReachesThem) {
+    test::Harness h;
+    h.buildScene([](Scene& s) { s.createObject("A"); });
+    h.play(R"(
+        # comment line
+        0.0   key W down
+        0.05  key E press          # down this frame, up the next
+        0.05  axis Mouse X 0.5
+        0.05  button Fire1 down
+        0.10  key W up
+        0.10  touch 1 down 900 400
+        0.12  touch 1 move 950 410
+        0.15  quit
+    )");
+    h.step();  // frame starting at t = 0
+    EXPECT_TRUE(Input::getKey(KeyCode::W));
+    EXPECT_FALSE(Input::getKey(KeyCode::E));
+    h.step(3);  // frames at 1/60, 2/60: not yet; the one at 3/60 = 0.05 applies
+    EXPECT_TRUE(Input::getKeyDown(KeyCode::E));
+    EXPECT_FLOAT_EQ(Input::getAxis("Mouse X"), 0.5f);
+    EXPECT_TRUE(Input::getButton("Fire1"));
+    h.step();
+    EXPECT_TRUE(Input::getKeyUp(KeyCode::E));
+    EXPECT_FALSE(Input::getKey(KeyCode::E));
+    h.step(2);  // t = 0.1
+    EXPECT_FALSE(Input::getKey(KeyCode::W));
+    ASSERT_EQ(Input::touches().size(), 1u);
+    h.step(2);
+    EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Moved);
+    EXPECT_FALSE(h.engine().quitRequested());
+    h.step(2);
+    EXPECT_TRUE(h.engine().quitRequested());
+}
