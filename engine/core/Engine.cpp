@@ -43,6 +43,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     previous_ = g_current;
     g_current = this;
     Random::seed(options_.seed);
+    RoutineScheduler::setClock(0, 0);
     Assets::setContentDir(options_.contentDir);
     input_ = std::make_unique<InputState>();
     input_->setScreenSize(options_.screenWidth, options_.screenHeight);
@@ -159,6 +160,7 @@ void Engine::step() {
     clock_.time += clock_.deltaTime;
     clock_.unscaledTime += dt;
     clock_.frame++;
+    RoutineScheduler::setClock(clock_.frame, clock_.time);
 
     if (scene_) {
         Scene& scene = *scene_;

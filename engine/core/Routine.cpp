@@ -11,13 +11,13 @@
 namespace sb {
 
 namespace {
-uint64_t currentPass = 1;
+constexpr uint64_t& currentPass = RoutineScheduler::currentPass;
 // Frame times are floats: 5 frames of 0.02 s must reach a wait of 0.1 s.
 constexpr double kTimeTolerance = 1e-6;
 
 void beginWait(RoutineState* s, RoutineWait wait) {
     s->wait = wait;
-    s->waitFrame = Time::frameCount();
+    s->waitFrame = RoutineScheduler::clockFrame;
     s->waitPass = currentPass;
 }
 }  // namespace
@@ -32,11 +32,9 @@ void Routine::promise_type::unhandled_exception() {
     }
 }
 
-void Routine::promise_type::waitForNextFrame() { beginWait(state, RoutineWait::NextFrame); }
-void Routine::promise_type::waitForEndOfFrame() { beginWait(state, RoutineWait::EndOfFrame); }
 void Routine::promise_type::waitForSeconds(float seconds) {
     beginWait(state, RoutineWait::Seconds);
-    state->resumeAt = Time::time() + double(seconds);
+    state->resumeAt = RoutineScheduler::clockTime + double(seconds);
 }
 void Routine::promise_type::waitForOperation(std::shared_ptr<AsyncState> op) {
     beginWait(state, RoutineWait::Operation);
@@ -59,11 +57,11 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine routine) {
     if (!state->handle) return {};
     state->handle.promise().state = state.get();
     routines_.push_back(state);
-    resume(state);
+    resume(state.get());
     return RoutineHandle(state);
 }
 
-void RoutineScheduler::resume(const std::shared_ptr<RoutineState>& state) {
+void RoutineScheduler::resume(RoutineState* state) {
     if (state->ended || state->running) return;
     state->wait = RoutineWait::None;
     state->running = true;
@@ -73,7 +71,7 @@ void RoutineScheduler::resume(const std::shared_ptr<RoutineState>& state) {
     else if (state->handle.done()) finish(state);
 }
 
-void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& state) {
+void RoutineScheduler::finish(RoutineState* state) {
     if (state->ended) return;
     state->ended = true;
     if (state->handle) {
@@ -85,13 +83,13 @@ void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& state) {
     auto waiters = std::exchange(state->waiters, {});
     for (auto& w : waiters)
         if (auto waiter = w.lock(); waiter && !waiter->ended && waiter->wait == RoutineWait::Routine &&
-                                    waiter->awaited == state) {
+                                    waiter->awaited.get() == state) {
             waiter->awaited.reset();
-            resume(waiter);
+            resume(waiter.get());
         }
 }
 
-void RoutineScheduler::stop(const std::shared_ptr<RoutineState>& state) {
+void RoutineScheduler::stop(RoutineState* state) {
     if (!state || state->ended) return;
     if (state->running) {
         state->stopRequested = true;
@@ -99,7 +97,7 @@ void RoutineScheduler::stop(const std::shared_ptr<RoutineState>& state) {
     }
     // Routines that waited for a stopped one resume at the next frame's step.
     for (auto& w : state->waiters)
-        if (auto waiter = w.lock(); waiter && !waiter->ended && waiter->awaited == state) {
+        if (auto waiter = w.lock(); waiter && !waiter->ended && waiter->awaited.get() == state) {
             waiter->awaited.reset();
             waiter->wait = RoutineWait::Ready;
         }
@@ -113,17 +111,16 @@ void RoutineScheduler::stop(const std::shared_ptr<RoutineState>& state) {
 }
 
 void RoutineScheduler::stopAll(const Component* owner) {
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        auto s = routines_[i];
-        if (s->owner == owner) stop(s);
-    }
+    for (size_t i = 0; i < routines_.size(); ++i)
+        if (routines_[i]->owner == owner) stop(routines_[i].get());
 }
 
 void RoutineScheduler::resumeDue(uint64_t frame, double time) {
     uint64_t pass = ++currentPass;
     size_t n = routines_.size();
+    // Entries stay in the list until compact(), so a raw pointer is safe across resumes.
     for (size_t i = 0; i < n; ++i) {
-        auto s = routines_[i];
+        RoutineState* s = routines_[i].get();
         if (s->ended || s->running || s->waitPass >= pass) continue;
         bool ready = false;
         switch (s->wait) {
@@ -134,7 +131,7 @@ void RoutineScheduler::resumeDue(uint64_t frame, double time) {
             default: break;
         }
         if (ready) {
-            s->operation.reset();
+            if (s->operation) s->operation.reset();
             resume(s);
         }
     }
@@ -145,7 +142,7 @@ void RoutineScheduler::resumeEndOfFrame(uint64_t) {
     uint64_t pass = ++currentPass;
     size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
-        auto s = routines_[i];
+        RoutineState* s = routines_[i].get();
         if (s->ended || s->running || s->waitPass >= pass) continue;
         if (s->wait == RoutineWait::EndOfFrame) resume(s);
     }

@@ -82,8 +82,8 @@ public:
         void return_void() noexcept {}
         void unhandled_exception();
 
-        void waitForNextFrame();
-        void waitForEndOfFrame();
+        inline void waitForNextFrame();
+        inline void waitForEndOfFrame();
         void waitForSeconds(float seconds);
         void waitForOperation(std::shared_ptr<AsyncState> op);
         void waitForRoutine(std::shared_ptr<RoutineState> other);
@@ -186,7 +186,8 @@ public:
     size_t delayedCallCount() const { return calls_.size(); }
 
     RoutineHandle start(Component* owner, Routine routine);
-    void stop(const std::shared_ptr<RoutineState>& state);
+    void stop(const std::shared_ptr<RoutineState>& state) { stop(state.get()); }
+    void stop(RoutineState* state);
     void stopAll(const Component* owner);
     // Frame step 6: routines waiting for the next frame, for seconds or for an operation.
     void resumeDue(uint64_t frame, double time);
@@ -194,10 +195,18 @@ public:
     void resumeEndOfFrame(uint64_t frame);
     size_t count() const { return routines_.size(); }
     void clear();
+    // The frame and scaled time that waits begun now count from (set by the engine each frame).
+    static void setClock(uint64_t frame, double time) {
+        clockFrame = frame;
+        clockTime = time;
+    }
+    static inline uint64_t clockFrame = 0;
+    static inline double clockTime = 0;
+    static inline uint64_t currentPass = 1;
 
 private:
-    void resume(const std::shared_ptr<RoutineState>& state);
-    void finish(const std::shared_ptr<RoutineState>& state);
+    void resume(RoutineState* state);
+    void finish(RoutineState* state);
     void compact();
 
     std::vector<std::shared_ptr<RoutineState>> routines_;
@@ -206,4 +215,17 @@ private:
     bool compactNeeded_ = false;
 };
 
+}  // namespace sb
+
+namespace sb {
+inline void Routine::promise_type::waitForNextFrame() {
+    state->wait = RoutineWait::NextFrame;
+    state->waitFrame = RoutineScheduler::clockFrame;
+    state->waitPass = RoutineScheduler::currentPass;
+}
+inline void Routine::promise_type::waitForEndOfFrame() {
+    state->wait = RoutineWait::EndOfFrame;
+    state->waitFrame = RoutineScheduler::clockFrame;
+    state->waitPass = RoutineScheduler::currentPass;
+}
 }  // namespace sb

@@ -48,8 +48,10 @@ Scene::~Scene() {
 }
 
 SceneSystem* Scene::systemByType(std::type_index type) const {
-    for (auto& s : systems_)
-        if (std::type_index(typeid(*s)) == type) return s.get();
+    for (auto& s : systems_) {
+        SceneSystem& system = *s;
+        if (std::type_index(typeid(system)) == type) return s.get();
+    }
     Log::error(std::string("scene system not registered: ") + type.name());
     std::abort();
 }
