@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/Assets.h"
 #include "tests/engine/audio/AudioTestClips.h"
@@ -14,7 +15,7 @@
 extern char** environ;
 
 using namespace sb;
-using namespace sb::testing;
+using namespace sb::test;
 
 namespace {
 
@@ -147,4 +148,28 @@ TEST(AudioClip, ABadClipRefusesTheSceneNamingWhere) {
     ASSERT_TRUE(source && source->clip);
     EXPECT_EQ(source->clip->path, "audio/good.wav");
     EXPECT_FLOAT_EQ(source->clip->length(), 0.5f);
+}
+
+TEST(AudioClip, EveryShippedSoundAndTheMixerLoad) {
+    Harness h;
+    int clips = 0;
+    for (auto& entry : std::filesystem::directory_iterator(std::string(STILLBREATH_CONTENT_DIR) + "/audio")) {
+        std::string ext = entry.path().extension().string();
+        if (ext != ".wav" && ext != ".ogg") continue;
+        std::string path = "audio/" + entry.path().filename().string();
+        std::string error;
+        auto clip = Assets::load<AudioClip>(path, error);
+        EXPECT_TRUE(clip) << error;
+        if (clip) {
+            EXPECT_GT(clip->length(), 0.0f) << path;
+        }
+        ++clips;
+    }
+    EXPECT_GT(clips, 0);
+    std::string error;
+    auto mixer = Assets::load<AudioMixer>("audio/Main.mixer.json", error);
+    ASSERT_TRUE(mixer) << error;
+    float dB = 1;
+    EXPECT_TRUE(mixer->getFloat("MasterVolume", dB));
+    EXPECT_EQ(dB, 0);
 }

@@ -14,7 +14,7 @@
 #include "tests/support/Harness.h"
 
 using namespace sb;
-using namespace sb::testing;
+using namespace sb::test;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace sb::testing {
+namespace sb::test {
 
 struct ToneSpec {
     double seconds = 0.5;
@@ -60,4 +60,4 @@ inline void writeBytes(const std::filesystem::path& file, const std::vector<uint
 
 inline void writeToneWav(const std::filesystem::path& file, const ToneSpec& t) { writeBytes(file, toneWav(t)); }
 
-}  // namespace sb::testing
+}  // namespace sb::test
