@@ -2,7 +2,9 @@
 // in silent mode (no device). Both must show the same states.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioListener.h"
@@ -412,6 +414,45 @@ TEST(AudioMixer, RefusesBadFilesNamingTheField) {
         EXPECT_NE(error.find("Main.mixer.json: "), std::string::npos) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// In a run on real time the device itself says when a clip is over.
+TEST(AudioRealTime, TheDeviceTellsWhenAClipEnds) {
+    unsetenv("STILLBREATH_AUDIO");
+    TempDir content;
+    writeToneWav(content.path() / "audio/short.wav", {.seconds = 0.1});
+    Log::setConsole(false);
+    EngineOptions o;
+    o.headless = true;
+    o.contentDir = content.path().string();
+    o.prefsFile = content.file("prefs.json");
+    o.savePrefsOnExit = false;
+    Engine engine(o);
+    ASSERT_TRUE(engine.system<AudioDevice>()->isOpen());
+    ASSERT_TRUE(engine.system<AudioDevice>()->reportsDeviceState());
+    engine.loadSceneWith("Real", [](Scene& s) {
+        auto* source = s.createObject("Speaker")->addComponent<AudioSource>();
+        source->clip = Assets::load<AudioClip>("audio/short.wav");
+        return std::string();
+    });
+    auto* source = engine.scene()->find("Speaker")->getComponent<AudioSource>();
+    engine.step();
+    ASSERT_TRUE(source->isPlaying());
+    auto started = std::chrono::steady_clock::now();
+    float furthest = 0;
+    while (source->isPlaying() && std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
+        furthest = std::max(furthest, source->time());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        engine.step();
+    }
+    EXPECT_FALSE(source->isPlaying()) << "the device played the clip to its end";
+    EXPECT_GT(furthest, 0.0f) << "the time comes from the device's offset";
+    EXPECT_LT(furthest, 0.1f);
+    EXPECT_TRUE(engine.scene()->system<AudioSystem>().voices().empty());
 }
 
 }  // namespace
