@@ -38,7 +38,7 @@ TEST(AudioClip, DecodesPcmWavOfEachKind) {
     };
     for (Case c : {Case{16, 1}, Case{16, 2}, Case{8, 1}, Case{8, 2}}) {
         SCOPED_TRACE(std::to_string(c.bits) + "-bit, " + std::to_string(c.channels) + " channels");
-        ToneSpec t{.seconds = 0.25, .frequency = 8000, .channels = c.channels, .bits = c.bits, .amplitude = 0.5,
+        ToneClip t{.seconds = 0.25, .frequency = 8000, .channels = c.channels, .bits = c.bits, .amplitude = 0.5,
                    .hz = 1000, .rightAmplitude = 0.25};
         std::string error;
         auto clip = AudioClip::decode(toneWav(t), error);

@@ -9,7 +9,7 @@
 
 namespace sb::test {
 
-struct ToneSpec {
+struct ToneClip {
     double seconds = 0.5;
     int frequency = 8000;
     int channels = 1;
@@ -23,7 +23,7 @@ inline void putLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-inline std::vector<uint8_t> toneWav(const ToneSpec& t) {
+inline std::vector<uint8_t> toneWav(const ToneClip& t) {
     const double pi = 3.14159265358979323846;
     size_t frames = size_t(std::lround(t.seconds * t.frequency));
     int bytesPerSample = t.bits / 8;
@@ -58,6 +58,6 @@ inline void writeBytes(const std::filesystem::path& file, const std::vector<uint
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline void writeToneWav(const std::filesystem::path& file, const ToneSpec& t) { writeBytes(file, toneWav(t)); }
+inline void writeToneWav(const std::filesystem::path& file, const ToneClip& t) { writeBytes(file, toneWav(t)); }
 
 }  // namespace sb::test
