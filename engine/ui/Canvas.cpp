@@ -1,0 +1,38 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiSystem.h"
+
+namespace sb {
+
+float Canvas::scaleFactor() const {
+    Engine* e = Engine::currentOrNull();
+    if (!e || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    float sx = float(e->input().screenWidth()) / referenceResolution.x;
+    float sy = float(e->input().screenHeight()) / referenceResolution.y;
+    return std::max(0.01f, std::min(sx, sy));
+}
+
+Rect Canvas::rect() const {
+    Engine* e = Engine::currentOrNull();
+    if (!e) return {{0, 0}, referenceResolution};
+    float s = scaleFactor();
+    return {{0, 0}, {float(e->input().screenWidth()) / s, float(e->input().screenHeight()) / s}};
+}
+
+void Canvas::OnEnable() { scene()->system<UiSystem>().addCanvas(this); }
+void Canvas::OnDisable() { scene()->system<UiSystem>().removeCanvas(this); }
+
+void Canvas::describe(TypeBuilder<Canvas>& t) {
+    t.field("referenceResolution", &Canvas::referenceResolution).tooltip("the screen size the layout is made for");
+    t.field("sortOrder", &Canvas::sortOrder).tooltip("canvases with a higher order draw on top");
+    t.require("RectTransform");
+}
+
+static ComponentType<Canvas> registration("Canvas");
+
+}  // namespace sb

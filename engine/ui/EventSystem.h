@@ -1,0 +1,46 @@
+#pragma once
+// The scene's menu input: the selected object, moved between selectables with the arrow keys,
+// the D-pad or the left stick (to the nearest one in that direction on screen), pressed with
+// Enter or pad A; Escape or pad B closes an open dropdown. Menu input is read only while the
+// pointer is not locked, so a level's controls never press a button by accident. A scene has
+// at most one; a second is ignored with an error.
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/ui/Selectable.h"
+
+namespace sb {
+
+class InputState;
+
+class EventSystem : public Behaviour {
+public:
+    Ref<GameObject> firstSelected;  // selected when the scene starts
+
+    // The active scene's event system, or null.
+    static EventSystem* current();
+
+    GameObject* selected() const { return selected_.get(); }
+    void setSelected(GameObject* object);
+
+    // Moves the selection or lets the selected control use the direction.
+    void move(MoveDirection d);
+    void submit();
+    void cancel();
+    // Frame step 1: reads this frame's menu input.
+    void process(const InputState& input, double unscaledTime);
+
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    static void describe(TypeBuilder<EventSystem>& t);
+
+private:
+    Selectable* selectedControl() const;
+
+    Ref<GameObject> selected_;
+    int heldDirection_ = -1;
+    double nextRepeat_ = 0;
+};
+
+}  // namespace sb
