@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Preferences.h"
@@ -69,18 +70,15 @@ AsyncResult<std::string> LocalizationService::getLocalizedStringAsync(const Loca
 }
 
 void LocalizationService::pollInput() {
-    if (!isInitialized()) return;
-    // Completing may start new look-ups; those wait for a later frame.
-    std::vector<Pending> due;
-    auto split = std::stable_partition(pending_.begin(), pending_.end(), [](const Pending& p) { return !p.ripe; });
-    due.assign(std::make_move_iterator(split), std::make_move_iterator(pending_.end()));
-    pending_.erase(split, pending_.end());
+    // The first thing of a frame: whatever is pending was asked for in an earlier one. Look-ups
+    // that completing starts wait for the next frame.
+    if (!isInitialized() || pending_.empty()) return;
+    auto due = std::exchange(pending_, {});
     for (auto& p : due) p.result.complete(resolve(p.reference));
 }
 
 void LocalizationService::endFrame() {
     if (!isInitialized()) initialize();
-    for (auto& p : pending_) p.ripe = true;
 }
 
 void LocalizationService::initialize() {

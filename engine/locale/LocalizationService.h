@@ -68,7 +68,6 @@ private:
     struct Pending {
         LocalizedString reference;
         AsyncResult<std::string> result;
-        bool ripe = false;  // asked for in a frame that has ended
     };
     using Table = std::map<std::string, std::map<std::string, std::string>>;  // entry -> code -> text
 

@@ -90,16 +90,20 @@ GameObject* UiSystem::raycast(Vec2 p) const {
 }
 
 void UiSystem::pointerDownOn(int id, Vec2 position, GameObject* hit) {
+    Pointer p;
+    p.position = p.pressPosition = position;
     if (Dropdown* open = openDropdown(); open && open->isExpanded()) {
         bool onIt = hit && (hit == open->gameObject() || hit->transform()->isChildOf(open->transform()));
         if (!onIt) {
             open->hide();
-            // A player's press outside the open list only closes it.
-            if (id != kScriptPointer) return;
+            // A player's press outside the open list only closes it: the pointer is followed,
+            // but reaches nothing until it goes up.
+            if (id != kScriptPointer) {
+                pointers_[id] = p;
+                return;
+            }
         }
     }
-    Pointer p;
-    p.position = p.pressPosition = position;
     PointerEvent e{id, position, Vec2(0), position};
     GameObject* down = findUp<PointerDownHandler>(hit);
     p.click = Ref<GameObject>(findUp<PointerClickHandler>(hit));

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/OnScreenStick.h"
+#include "engine/ui/Slider.h"
+#include "tests/engine/ui/UiProbe.h"
+#include "tests/support/Harness.h"
+
+using namespace sb;
+using sb::testing::Harness;
+using sb::testing::UiProbe;
+
+namespace {
+
+// A menu of three buttons in a column and a slider beside the middle one; Back is not
+// interactable and must be skipped.
+const char* kMenu = R"({ "objects": [
+  { "name": "Probe", "components": [ { "type": "UiProbe" } ] },
+  { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+    { "name": "Play", "components": [ { "type": "RectTransform", "anchoredPosition": [0, 100], "sizeDelta": [200, 50] },
+        { "type": "Button", "onClick": [ { "target": "Probe", "call": "Record", "arg": "play" } ] } ] },
+    { "name": "Settings", "components": [ { "type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [200, 50] },
+        { "type": "Button", "onClick": [ { "target": "Probe", "call": "Record", "arg": "settings" } ] } ] },
+    { "name": "Back", "components": [ { "type": "RectTransform", "anchoredPosition": [0, -60], "sizeDelta": [200, 50] },
+        { "type": "Button", "interactable": false } ] },
+    { "name": "Quit", "components": [ { "type": "RectTransform", "anchoredPosition": [30, -150], "sizeDelta": [200, 50] },
+        { "type": "Button", "onClick": [ { "target": "Probe", "call": "Record", "arg": "quit" } ] } ] },
+    { "name": "Volume", "components": [ { "type": "RectTransform", "anchoredPosition": [300, 10], "sizeDelta": [200, 30] },
+        { "type": "Slider", "value": 0.5 } ] } ] },
+  { "name": "EventSystem", "components": [ { "type": "EventSystem", "firstSelected": "Canvas/Settings" } ] } ] })";
+
+std::string selectedPath() {
+    GameObject* o = EventSystem::current() ? EventSystem::current()->selected() : nullptr;
+    return o ? o->path() : "";
+}
+
+}  // namespace
+
+TEST(UiNavigation, ArrowsAndPadMoveBetweenSelectablesAndPress) {
+    Harness h;
+    ASSERT_EQ(h.loadSceneText(kMenu), "");
+    h.step();
+    EXPECT_EQ(selectedPath(), "Canvas/Settings") << "the first selected object";
+    struct Step {
+        const char* input;
+        const char* selected;
+    } steps[] = {
+        {"key UpArrow press", "Canvas/Play"},
+        {"key UpArrow press", "Canvas/Play"},         // nothing above: stays
+        {"pad button 11 press", "Canvas/Settings"},   // D-pad down
+        {"pad button 11 press", "Canvas/Quit"},       // skips the non-interactable Back
+        {"key UpArrow press", "Canvas/Settings"},
+        {"pad button 13 press", "Canvas/Volume"},     // D-pad right
+        {"key RightArrow press", "Canvas/Volume"},    // a selected slider takes left and right
+        {"pad button 10 press", "Canvas/Play"},       // up from the slider: nearest above
+    };
+    for (auto& s : steps) {
+        h.play(std::string("0 ") + s.input + "\n");
+        h.step(3);
+        EXPECT_EQ(selectedPath(), s.selected) << s.input;
+    }
+    EXPECT_FLOAT_EQ(h.get<Slider>("Canvas/Volume")->value(), 0.6f);
+
+    h.play("0 pad button 0 press\n0.1 key DownArrow press\n0.2 key Return press\n");
+    h.run(0.3);
+    EXPECT_EQ(h.get<UiProbe>("Probe")->texts, (std::vector<std::string>{"play", "settings"}));
+}
+
+TEST(UiNavigation, HeldDirectionRepeatsAndALockedPointerStopsMenuInput) {
+    Harness h;
+    ASSERT_EQ(h.loadSceneText(kMenu), "");
+    h.step();
+    EventSystem::current()->setSelected(h.find("Canvas/Play"));
+    h.play("0 key DownArrow down\n0.3 key DownArrow up\n");
+    h.run(0.3);
+    EXPECT_EQ(selectedPath(), "Canvas/Settings") << "one move before the repeat delay";
+    EventSystem::current()->setSelected(h.find("Canvas/Play"));
+    h.play("0 pad button 11 down\n0.6 pad button 11 up\n");
+    h.run(0.65);
+    EXPECT_EQ(selectedPath(), "Canvas/Quit") << "held past the delay, it repeats";
+
+    Input::lockPointer();
+    h.play("0 key UpArrow press\n0.1 key Return press\n");
+    h.run(0.2);
+    EXPECT_EQ(selectedPath(), "Canvas/Quit");
+    EXPECT_TRUE(h.get<UiProbe>("Probe")->texts.empty());
+}
+
+TEST(UiStick, ValuesStayWithinRangeAndFollowOneFinger) {
+    Harness h;
+    // Canvas scale 2 (2560x1440 against 1280x720): the range counts canvas units.
+    h.input().setScreenSize(2560, 1440);
+    ASSERT_EQ(h.loadSceneText(R"({ "objects": [
+      { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Stick", "components": [
+            { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [200, 200],
+              "sizeDelta": [200, 200] },
+            { "type": "OnScreenStick", "movementRange": 50 } ] } ] } ] })"),
+              "");
+    auto* stick = h.get<OnScreenStick>("Canvas/Stick");
+    // Centre at (400, 400) in screen pixels; 50 canvas units are 100 pixels.
+    struct Case {
+        float x, y, h, v;
+    } cases[] = {
+        {450, 400, 0.5f, 0}, {400, 300, 0, -1}, {2400, 400, 1, 0}, {-900, -900, -0.70710678f, -0.70710678f},
+        {470, 470, 0.7f, 0.7f},
+    };
+    h.play("0 touch 4 down 400 400\n");
+    h.step();
+    for (auto& c : cases) {
+        h.play("0 touch 4 move " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n");
+        h.step();
+        EXPECT_NEAR(stick->horizontal(), c.h, 1e-4) << c.x << "," << c.y;
+        EXPECT_NEAR(stick->vertical(), c.v, 1e-4) << c.x << "," << c.y;
+        EXPECT_LE(std::abs(stick->horizontal()), 1.0f);
+        EXPECT_LE(std::abs(stick->vertical()), 1.0f);
+    }
+    // A second finger neither takes the stick over nor releases it.
+    h.play("0 touch 5 down 350 400\n0.05 touch 5 up\n");
+    h.run(0.1);
+    EXPECT_NEAR(stick->horizontal(), 0.7f, 1e-4);
+    h.play("0 touch 4 up\n");
+    h.step();
+    EXPECT_EQ(stick->horizontal(), 0);
+    EXPECT_EQ(stick->vertical(), 0);
+    EXPECT_FALSE(stick->isHeld());
+}
