@@ -9,8 +9,8 @@
 #include "tests/support/Harness.h"
 
 using namespace sb;
-using sb::testing::Harness;
-using sb::testing::HarnessOptions;
+using sb::test::Harness;
+using sb::test::HarnessOptions;
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST(Localization, FirstRunFollowsTheSystemLanguageAndTheOptionOverrides) {
 }
 
 TEST(Localization, BadTableIsReportedByFileAndTheOthersLoad) {
-    sb::testing::TempDir content;
+    sb::test::TempDir content;
     std::filesystem::create_directories(content.path() / "locales");
     std::ofstream(content.file("locales/Broken.json")) << "{ not json";
     std::ofstream(content.file("locales/Mixed.json"))

@@ -9,8 +9,8 @@
 #include "tests/support/Harness.h"
 
 using namespace sb;
-using sb::testing::Harness;
-using sb::testing::UiProbe;
+using sb::test::Harness;
+using sb::test::UiProbe;
 
 namespace {
 
@@ -82,10 +82,14 @@ TEST(UiEvents, RemovingRunTimeHandlersKeepsTheScenes) {
 
     // The dump writes the file's bindings, never the run-time ones.
     Json dump = sceneio::dumpScene(h.scene());
-    for (auto& o : dump["objects"])
-        if (o["path"] == "Canvas/Go")
-            EXPECT_EQ(o["components"][1]["fields"]["onClick"].dump(),
-                      R"([{"target":"Probe","call":"Count"},{"target":"Probe","call":"UiProbe.Record","arg":7}])");
+    bool found = false;
+    for (auto& o : dump["objects"]) {
+        if (o["path"] != "Canvas/Go") continue;
+        found = true;
+        EXPECT_EQ(o["components"][1]["fields"]["onClick"].dump(),
+                  R"([{"target":"Probe","call":"Count"},{"target":"Probe","call":"UiProbe.Record","arg":7}])");
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST(UiControls, SliderNotifiesAndDropdownCanBeSetSilently) {

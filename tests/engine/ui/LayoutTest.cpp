@@ -9,7 +9,7 @@
 #include "tests/support/Harness.h"
 
 using namespace sb;
-using sb::testing::Harness;
+using sb::test::Harness;
 
 TEST(UiLayout, RectTransformPlacesItsRectangleInTheParent) {
     Rect parent{{100, 50}, {500, 250}};  // 400 x 200

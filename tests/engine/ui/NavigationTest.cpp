@@ -8,8 +8,8 @@
 #include "tests/support/Harness.h"
 
 using namespace sb;
-using sb::testing::Harness;
-using sb::testing::UiProbe;
+using sb::test::Harness;
+using sb::test::UiProbe;
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "tests/support/Harness.h"
 
 using namespace sb;
-using sb::testing::Harness;
-using sb::testing::HoldProbe;
-using sb::testing::UiProbe;
+using sb::test::Harness;
+using sb::test::HoldProbe;
+using sb::test::UiProbe;
 
 namespace {
 

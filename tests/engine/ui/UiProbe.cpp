@@ -1,6 +1,6 @@
 #include "tests/engine/ui/UiProbe.h"
 
-namespace sb::testing {
+namespace sb::test {
 
 void UiProbe::describe(TypeBuilder<UiProbe>& t) {
     t.method("Count", &UiProbe::Count);
@@ -12,4 +12,4 @@ void UiProbe::describe(TypeBuilder<UiProbe>& t) {
 static ComponentType<UiProbe> probeRegistration("UiProbe");
 static ComponentType<HoldProbe> holdRegistration("HoldProbe");
 
-}  // namespace sb::testing
+}  // namespace sb::test

@@ -7,7 +7,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/PointerEvents.h"
 
-namespace sb::testing {
+namespace sb::test {
 
 class UiProbe : public Script {
 public:
@@ -37,4 +37,4 @@ public:
     }
 };
 
-}  // namespace sb::testing
+}  // namespace sb::test

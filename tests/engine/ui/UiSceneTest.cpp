@@ -10,7 +10,7 @@
 #include "tests/support/Harness.h"
 
 using namespace sb;
-using sb::testing::Harness;
+using sb::test::Harness;
 
 // The menu of tests/data/ui/UiTest.json, played headless with scripted clicks and touches.
 TEST(UiScene, MenuRespondsToClicksAndTouches) {
