@@ -38,11 +38,17 @@ void Slider::OnDisable() {
     Selectable::OnDisable();
 }
 
+// The handle travels inside the track, so its centre spans the track less a handle's width.
+float Slider::handleHalfWidth(const Rect& r) const {
+    return std::min(r.size().x * 0.25f, std::max(2.0f, r.size().y * 0.35f));
+}
+
 void Slider::setFromPointer(Vec2 p) {
     Rect r = ui::screenRectOf(gameObject());
-    float w = r.size().x;
+    float half = handleHalfWidth(r);
+    float w = r.size().x - 2 * half;
     if (w <= 0) return;
-    float t = std::clamp((p.x - r.min.x) / w, 0.0f, 1.0f);
+    float t = std::clamp((p.x - r.min.x - half) / w, 0.0f, 1.0f);
     setValue(minValue + t * (maxValue - minValue));
 }
 
@@ -74,9 +80,9 @@ void Slider::drawUi(const UiDraw& draw, const Rect& r) {
     Color tint = stateColor();
     auto times = [&](Color c) { return Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a); };
     float h = r.size().y;
-    float x = r.min.x + r.size().x * normalizedValue();
+    float half = handleHalfWidth(r);
+    float x = r.min.x + half + (r.size().x - 2 * half) * normalizedValue();
     draw.quad({{r.min.x, r.min.y + h * 0.25f}, {x, r.max.y - h * 0.25f}}, times(fillColor));
-    float half = std::max(2.0f, h * 0.35f);
     draw.quad({{x - half, r.min.y}, {x + half, r.max.y}}, times(handleColor));
 }
 

@@ -36,6 +36,7 @@ public:
 private:
     float clampValue(float v) const;
     void setFromPointer(Vec2 screenPoint);
+    float handleHalfWidth(const Rect& screen) const;
     // The file sets the value before the range may be known: it is clamped when the slider wakes.
     void setValueFromFile(float v) { value_ = v; }
 

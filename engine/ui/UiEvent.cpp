@@ -1,6 +1,7 @@
 #include "engine/ui/UiEvent.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/GameObject.h"
@@ -120,7 +121,13 @@ void callGuarded(const std::function<void()>& handler) {
 void call(const EventBinding& binding, const Json& value) {
     Component* target = binding.target.get();
     if (!target || !binding.method) return;
-    const Json& arg = binding.hasArg ? binding.arg : value;
+    Json arg = binding.hasArg ? binding.arg : value;
+    // A slider's value shown as text reads as the dump writes floats, not with every digit.
+    if (!binding.hasArg && binding.method->arg == ArgKind::String && arg.is_number_float()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", arg.get<double>());
+        arg = text;
+    }
     callGuarded([&] { binding.method->call(*target, arg); });
 }
 

@@ -14,7 +14,7 @@ using sb::test::UiProbe;
 
 namespace {
 
-// Slider x 490..790 at y 500; dropdown x 540..740, y 338..382 (its list opens below).
+// Slider x 490..790 at y 500 (its handle, 21 wide, travels inside it); dropdown x 540..740, y 338..382 (its list opens below).
 const char* kControls = R"({ "objects": [
   { "name": "Probe", "components": [ { "type": "UiProbe" } ] },
   { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
@@ -132,7 +132,7 @@ TEST(UiControls, SliderFollowsADraggingFinger) {
     Harness h;
     ASSERT_EQ(h.loadSceneText(kControls), "");
     auto* slider = h.get<Slider>("Canvas/Volume");
-    h.play("0 touch 1 down 565 500\n0.1 touch 1 move 715 505\n0.2 touch 1 move 2000 500\n0.3 touch 1 up\n");
+    h.play("0 touch 1 down 570.25 500\n0.1 touch 1 move 709.75 505\n0.2 touch 1 move 2000 500\n0.3 touch 1 up\n");
     h.run(0.05);
     EXPECT_TRUE(slider->dragging());
     EXPECT_FLOAT_EQ(slider->value(), 0.5f);  // a quarter of the track

@@ -20,7 +20,7 @@ TEST(UiScene, MenuRespondsToClicksAndTouches) {
     auto status = [&] { return h.get<Text>("Canvas/Panel/Status")->text; };
     h.play(
         "0.1 click Canvas/Panel/Play\n"
-        "0.2 touch 1 down 655 420\n"   // a quarter along the volume slider
+        "0.2 touch 1 down 660.25 420\n"  // a quarter of the volume slider's travel
         "0.25 touch 1 up\n"
         "0.3 touch 2 down 700 340\n"   // opens the language list
         "0.35 touch 2 up\n"
