@@ -51,7 +51,12 @@ const Glyph& FontAtlas::glyph(char32_t c) const {
 
 float FontAtlas::kerning(char32_t a, char32_t b) const {
     if (!info_) return 0;
-    return scale_ * float(stbtt_GetCodepointKernAdvance(static_cast<const stbtt_fontinfo*>(info_), int(a), int(b)));
+    uint64_t key = (uint64_t(a) << 32) | uint64_t(b);
+    auto it = kerning_.find(key);
+    if (it != kerning_.end()) return it->second;
+    float k = scale_ * float(stbtt_GetCodepointKernAdvance(static_cast<const stbtt_fontinfo*>(info_), int(a), int(b)));
+    kerning_.emplace(key, k);
+    return k;
 }
 
 Font::~Font() { delete static_cast<stbtt_fontinfo*>(info_); }

@@ -38,6 +38,7 @@ private:
     Glyph missing_;
     const void* info_ = nullptr;  // the font's stbtt_fontinfo, for kerning
     float scale_ = 0;
+    mutable std::unordered_map<uint64_t, float> kerning_;  // the font's tables are slow to search
 };
 
 class Font {

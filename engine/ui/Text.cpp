@@ -20,7 +20,7 @@ float measure(const FontAtlas& a, const std::u32string& s) {
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
-// Greedy word wrap of one paragraph.
+// Greedy word wrap of one paragraph; widths are added up as words are placed.
 void wrapParagraph(const FontAtlas& a, const std::u32string& para, float width, bool wrap,
                    std::vector<std::u32string>& lines) {
     if (!wrap) {
@@ -28,6 +28,22 @@ void wrapParagraph(const FontAtlas& a, const std::u32string& para, float width, 
         return;
     }
     std::u32string line;
+    float lineWidth = 0;
+    auto append = [&](const std::u32string& piece) {
+        if (piece.empty()) return;
+        if (!line.empty()) lineWidth += a.kerning(line.back(), piece.front());
+        lineWidth += measure(a, piece);
+        line += piece;
+    };
+    auto widthWith = [&](const std::u32string& piece) {
+        if (piece.empty()) return lineWidth;
+        return lineWidth + (line.empty() ? 0 : a.kerning(line.back(), piece.front())) + measure(a, piece);
+    };
+    auto breakLine = [&] {
+        lines.push_back(line);
+        line.clear();
+        lineWidth = 0;
+    };
     size_t i = 0;
     while (i < para.size()) {
         size_t spaceEnd = i;
@@ -38,31 +54,20 @@ void wrapParagraph(const FontAtlas& a, const std::u32string& para, float width, 
         std::u32string word = para.substr(spaceEnd, wordEnd - spaceEnd);
         i = wordEnd;
         if (word.empty()) {  // trailing blanks
-            line += spaces;
+            append(spaces);
             break;
         }
-        std::u32string candidate = line + spaces + word;
-        if (line.empty() || measure(a, candidate) <= width) {
-            if (line.empty() && measure(a, spaces + word) > width) {
-                // Too long for a line of its own: break it between letters.
-                std::u32string piece = line.empty() ? std::u32string() : line + spaces;
-                for (char32_t c : word) {
-                    if (!piece.empty() && measure(a, piece + c) > width) {
-                        lines.push_back(piece);
-                        piece.clear();
-                    }
-                    piece += c;
-                }
-                line = piece;
-                continue;
-            }
-            line = candidate;
+        if (!line.empty() && widthWith(spaces + word) > width) breakLine();  // the word starts a new line
+        if (!line.empty() || measure(a, word) <= width) {
+            append(line.empty() ? word : spaces + word);
             continue;
         }
-        lines.push_back(line);
-        line.clear();
-        // The word starts the next line; long words are broken there.
-        i = spaceEnd;
+        // Too long for a line of its own: break it between letters.
+        for (char32_t c : word) {
+            std::u32string letter(1, c);
+            if (!line.empty() && widthWith(letter) > width) breakLine();
+            append(letter);
+        }
     }
     lines.push_back(line);
 }
@@ -120,12 +125,26 @@ TextLayout layoutText(const std::string& utf8, int pixelSize, Vec2 size, TextAli
     return out;
 }
 
-TextLayout Text::layout(float scale, Vec2 pixelSize) const {
-    return layoutText(text, int(std::lround(fontSize * scale)), pixelSize, alignment, wrap);
+const TextLayout& Text::layout(float scale, Vec2 pixelSize) const {
+    int px = int(std::lround(fontSize * scale));
+    // Labels rarely change: lay out again only when something that moves a glyph has.
+    if (!cacheValid_ || cachedText_ != text || cachedPixels_ != px || cachedSize_ != pixelSize ||
+        cachedAlignment_ != alignment || cachedWrap_ != wrap) {
+        cached_ = layoutText(text, px, pixelSize, alignment, wrap);
+        cachedText_ = text;
+        cachedPixels_ = px;
+        cachedSize_ = pixelSize;
+        cachedAlignment_ = alignment;
+        cachedWrap_ = wrap;
+        cacheValid_ = cached_.atlas != nullptr || text.empty();
+    }
+    return cached_;
 }
 
 void Text::drawUi(const UiDraw& draw, const Rect& screen) {
-    if (!text.empty()) ui::drawText(draw, screen, text, fontSize, drawnColor(), alignment, wrap);
+    if (text.empty()) return;
+    const TextLayout& l = layout(draw.scale, screen.size());
+    if (l.atlas) ui::drawLayout(draw, screen, l, drawnColor());
 }
 
 void Text::describe(TypeBuilder<Text>& t) {
@@ -147,7 +166,10 @@ namespace sb::ui {
 void drawText(const UiDraw& draw, const Rect& screen, const std::string& text, float fontSize, Color color,
               TextAlignment alignment, bool wrap) {
     TextLayout l = layoutText(text, int(std::lround(fontSize * draw.scale)), screen.size(), alignment, wrap);
-    if (!l.atlas) return;
+    if (l.atlas) drawLayout(draw, screen, l, color);
+}
+
+void drawLayout(const UiDraw& draw, const Rect& screen, const TextLayout& l, Color color) {
     Vec2 origin{screen.min.x, screen.max.y};
     for (auto& q : l.quads) {
         Rect r{{origin.x + q.min.x, origin.y - q.max.y}, {origin.x + q.max.x, origin.y - q.min.y}};

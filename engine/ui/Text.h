@@ -44,6 +44,8 @@ namespace ui {
 // Draws one text in a rectangle (screen pixels) as a Text would.
 void drawText(const UiDraw& draw, const Rect& screen, const std::string& text, float fontSize, Color color,
               TextAlignment alignment, bool wrap);
+// Draws a layout made for that rectangle.
+void drawLayout(const UiDraw& draw, const Rect& screen, const TextLayout& layout, Color color);
 }  // namespace ui
 
 
@@ -57,11 +59,20 @@ public:
     bool wrap = true;
 
     // The layout as drawn this frame, in screen pixels relative to the rectangle's top-left.
-    TextLayout layout(float scale, Vec2 pixelSize) const;
+    const TextLayout& layout(float scale, Vec2 pixelSize) const;
     void SetText(std::string value) { text = std::move(value); }
 
     void drawUi(const UiDraw& draw, const Rect& screen) override;
     static void describe(TypeBuilder<Text>& t);
+
+private:
+    mutable TextLayout cached_;
+    mutable std::string cachedText_;
+    mutable int cachedPixels_ = 0;
+    mutable Vec2 cachedSize_{0};
+    mutable TextAlignment cachedAlignment_ = TextAlignment::UpperLeft;
+    mutable bool cachedWrap_ = true;
+    mutable bool cacheValid_ = false;
 };
 
 }  // namespace sb
