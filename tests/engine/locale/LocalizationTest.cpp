@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "engine/locale/LocalizationService.h"
 #include "engine/locale/LocalizeStringEvent.h"
@@ -35,6 +37,24 @@ public:
 ComponentType<InitWaiter> waiterRegistration("InitWaiter");
 
 LocalizationService& service() { return *LocalizationService::get(); }
+
+// Sets (or, with null, unsets) an environment variable for a scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 }  // namespace
 
@@ -133,6 +153,17 @@ TEST(Localization, FirstRunFollowsTheSystemLanguageAndTheOptionOverrides) {
     };
     for (auto& c : cases)
         EXPECT_EQ(LocalizationService::systemLanguage(c.all, c.messages, c.lang), c.expected) << c.lang;
+
+    // A first run with a Portuguese system and no --locale starts in Portuguese.
+    {
+        ScopedEnv lcAll("LC_ALL", nullptr), lcMessages("LC_MESSAGES", nullptr), lang("LANG", "pt_BR.UTF-8");
+        HarnessOptions first;
+        first.locale = "";
+        Harness h(first);
+        h.buildScene([](Scene& s) { s.createObject("Empty"); });
+        h.step();
+        EXPECT_EQ(service().selectedLocale()->code, "pt");
+    }
 
     // The option wins over the stored choice for that run only.
     HarnessOptions o;
