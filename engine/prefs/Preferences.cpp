@@ -74,6 +74,12 @@ std::string Preferences::serialize(const Values& values) {
 void Preferences::load() {
     std::error_code ec;
     if (!fs::exists(file_, ec)) return;
+    if (!fs::is_regular_file(file_, ec)) {
+        // A device or a directory (say --prefs /dev/null) is never read, renamed or replaced.
+        Log::error("preferences " + file_ + ": not a regular file; using defaults and saving nothing");
+        writable_ = false;
+        return;
+    }
     std::ifstream in(file_, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -123,6 +129,7 @@ void Preferences::deleteKey(const std::string& key) {
 
 bool Preferences::save() {
     std::error_code ec;
+    if (!writable_) return false;
     fs::path path(file_);
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     std::string tmp = file_ + ".tmp";

@@ -40,6 +40,7 @@ private:
     std::string file_;
     Values values_;
     bool changed_ = false;
+    bool writable_ = true;
 };
 
 // Game code's view of the engine's preference store.

@@ -102,3 +102,18 @@ TEST(Preferences, AnInterruptedSaveLeavesTheOldFileWhole) {
         EXPECT_EQ(readAll(file), before);
     }
 }
+
+TEST(Preferences, AFileThatIsNotRegularIsNeverReplaced) {
+    test::TempDir dir;
+    std::string fifo = dir.file("prefs.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    LogCapture log;
+    Preferences p(fifo);
+    EXPECT_EQ(log.errorCount(), 1);
+    p.setInt("a", 1);
+    EXPECT_FALSE(p.save());
+    struct stat st {};
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(std::filesystem::exists(fifo + ".unreadable"));
+}
