@@ -1,0 +1,160 @@
+// Trigger enter, stay and exit across physics steps, and collision begin, as the scripts of each
+// collider's own object receive them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/engine/physics/PhysicsFixtures.h"
+
+namespace sb::testing {
+namespace {
+
+// One frame is one physics step.
+HarnessOptions oneStepFrames() {
+    HarnessOptions o;
+    o.frameTime = Time::kFixedDeltaTime;
+    return o;
+}
+
+Json noGravity() { return Json::parse(R"({"gravity": [0, 0, 0]})"); }
+
+enum class Mover { DynamicBody, KinematicBody, BodylessCollider };
+
+// A 2 m trigger cube at the origin and a 0.25 m sphere that starts at z = -3 and crosses it.
+void zoneAndMover(Scene& s, Mover kind) {
+    s.setSettings(noGravity());
+    GameObject* zone = makeBox(s, "Zone", {0, 0, 0}, {2, 2, 2});
+    zone->getComponent<BoxCollider>()->setTrigger(true);
+    zone->addComponent<ContactRecorder>();
+    // A wall touching the zone must not count: neither of them moves.
+    makeBox(s, "Wall", {1.25f, 0, 0}, {0.5f, 4, 0.5f})->addComponent<ContactRecorder>();
+    GameObject* mover = makeSphere(s, "Mover", {3, 0, -3}, 0.25f);
+    mover->addComponent<ContactRecorder>();
+    if (kind != Mover::BodylessCollider) {
+        auto* rb = mover->addComponent<Rigidbody>();
+        rb->setKinematic(kind == Mover::KinematicBody);
+    }
+}
+
+// Moves the mover to x = 0 and then 0.1 m along +Z per step (by velocity for a dynamic body).
+void moveAlong(Harness& h, Mover kind, int steps) {
+    GameObject* mover = h.find("Mover");
+    if (kind == Mover::DynamicBody) mover->getComponent<Rigidbody>()->setVelocity({0, 0, 5});
+    for (int i = 0; i < steps; ++i) {
+        if (kind != Mover::DynamicBody) mover->transform()->translate({0, 0, 0.1f}, Space::World);
+        h.step();
+    }
+}
+
+std::vector<std::string> withoutStays(const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (auto& e : events)
+        if (e.rfind("Stay", 0) != 0) out.push_back(e);
+    return out;
+}
+
+TEST(PhysicsContacts, TriggerEnterStayAndExitAsSomethingCrossesAZone) {
+    const std::pair<const char*, Mover> movers[] = {{"dynamic body", Mover::DynamicBody},
+                                                    {"kinematic body", Mover::KinematicBody},
+                                                    {"collider moved by code", Mover::BodylessCollider}};
+    for (auto [label, kind] : movers) {
+        SCOPED_TRACE(label);
+        Harness h(oneStepFrames());
+        h.buildScene([kind = kind](Scene& s) { zoneAndMover(s, kind); });
+        h.find("Mover")->transform()->setPosition({0, 0, -3});
+        h.step();
+        auto* zone = h.get<ContactRecorder>("Zone");
+        auto* mover = h.get<ContactRecorder>("Mover");
+        EXPECT_TRUE(zone->events.empty());
+
+        // Near z = -1.25 the sphere meets the cube; from z = 1.25 on it has left.
+        moveAlong(h, kind, 60);
+        EXPECT_EQ(withoutStays(zone->events), (std::vector<std::string>{"Enter Mover", "Exit Mover"}));
+        EXPECT_EQ(withoutStays(mover->events), (std::vector<std::string>{"Enter Zone", "Exit Zone"}));
+        // A stay for every step inside: the sphere spends 2.5 m, 25 steps, overlapping.
+        EXPECT_NEAR(zone->count("Stay Mover"), 24, 2);
+        EXPECT_EQ(zone->count("Stay Mover"), mover->count("Stay Zone"));
+        auto enter = std::find(zone->events.begin(), zone->events.end(), "Enter Mover");
+        auto exit = std::find(zone->events.begin(), zone->events.end(), "Exit Mover");
+        EXPECT_TRUE(std::all_of(enter + 1, exit, [](auto& e) { return e == "Stay Mover"; }));
+        EXPECT_TRUE(h.get<ContactRecorder>("Wall")->events.empty());
+    }
+}
+
+TEST(PhysicsContacts, LeavingTheWorldInsideAZoneSendsNoExit) {
+    struct Case {
+        const char* label;
+        void (*leave)(Harness&);
+        void (*comeBack)(Harness&);
+    };
+    const Case cases[] = {
+        {"collider switched off", [](Harness& h) { h.find("Mover")->getComponent<SphereCollider>()->setEnabled(false); },
+         [](Harness& h) { h.find("Mover")->getComponent<SphereCollider>()->setEnabled(true); }},
+        {"object deactivated", [](Harness& h) { h.find("Mover")->setActive(false); },
+         [](Harness& h) { h.find("Mover")->setActive(true); }},
+        {"zone switched off", [](Harness& h) { h.find("Zone")->getComponent<BoxCollider>()->setEnabled(false); },
+         [](Harness& h) { h.find("Zone")->getComponent<BoxCollider>()->setEnabled(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h(oneStepFrames());
+        h.buildScene([](Scene& s) { zoneAndMover(s, Mover::KinematicBody); });
+        h.find("Mover")->transform()->setPosition({0, 0, 0});
+        h.step(3);
+        auto* zone = h.get<ContactRecorder>("Zone");
+        auto* mover = h.get<ContactRecorder>("Mover");
+        ASSERT_EQ(zone->count("Enter Mover"), 1);
+
+        c.leave(h);
+        zone->events.clear();
+        mover->events.clear();
+        h.step(5);
+        EXPECT_TRUE(zone->events.empty()) << zone->events.front();
+        EXPECT_TRUE(mover->events.empty()) << mover->events.front();
+
+        // Back on inside the zone: it has entered again.
+        c.comeBack(h);
+        h.step(2);
+        EXPECT_EQ(zone->count("Enter Mover"), 1);
+        EXPECT_EQ(zone->count("Stay Mover"), 1);
+        EXPECT_EQ(zone->count("Exit Mover"), 0);
+    }
+}
+
+TEST(PhysicsContacts, ACollisionBeginsOncePerContactStart) {
+    Harness h(oneStepFrames());
+    h.buildScene([](Scene& s) {
+        makeFloor(s)->addComponent<ContactRecorder>();
+        GameObject* box = makeBox(s, "Box", {0, 2, 0}, {1, 1, 1});
+        box->addComponent<Rigidbody>();
+        box->addComponent<ContactRecorder>();
+    });
+    auto* box = h.get<ContactRecorder>("Box");
+    auto* floor = h.get<ContactRecorder>("Floor");
+    h.run(3);  // falls 1.5 m, lands and rests
+    EXPECT_EQ(box->events, (std::vector<std::string>{"Collision Floor"}));
+    EXPECT_EQ(floor->events, (std::vector<std::string>{"Collision Box"}));
+    EXPECT_NEAR(h.find("Box")->transform()->position().y, 0.5f, 0.02f);
+
+    // What each side is told: the other's surface normal toward itself, and the other's
+    // velocity relative to its own just before they met (about 5.4 m/s after a 1.5 m fall).
+    const Collision& onBox = box->collisions[0];
+    EXPECT_EQ(onBox.collider, h.find("Floor")->getComponent<BoxCollider>());
+    EXPECT_EQ(onBox.rigidbody, nullptr);
+    EXPECT_NEAR(onBox.normal.y, 1, 1e-3);
+    EXPECT_NEAR(onBox.point.y, 0, 0.05f);
+    EXPECT_NEAR(onBox.relativeVelocity.y, 5.4f, 0.25f);
+    const Collision& onFloor = floor->collisions[0];
+    EXPECT_EQ(onFloor.rigidbody, h.find("Box")->getComponent<Rigidbody>());
+    EXPECT_NEAR(onFloor.normal.y, -1, 1e-3);
+    EXPECT_NEAR(onFloor.relativeVelocity.y, -onBox.relativeVelocity.y, 1e-4);
+
+    // Lifted and dropped again: a second contact start.
+    h.find("Box")->transform()->setPosition({0, 1.5f, 0});
+    h.run(2);
+    EXPECT_EQ(box->count("Collision Floor"), 2);
+    EXPECT_EQ(floor->count("Collision Box"), 2);
+}
+
+}  // namespace
+}  // namespace sb::testing

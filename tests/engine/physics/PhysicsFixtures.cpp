@@ -1,0 +1,5 @@
+#include "tests/engine/physics/PhysicsFixtures.h"
+
+namespace sb::testing {
+static ComponentType<ContactRecorder> registration("ContactRecorder");
+}
