@@ -6,7 +6,7 @@
 
 #include "tests/engine/physics/PhysicsFixtures.h"
 
-namespace sb::testing {
+namespace sb::test {
 namespace {
 
 // One frame is one physics step.
@@ -157,4 +157,4 @@ TEST(PhysicsContacts, ACollisionBeginsOncePerContactStart) {
 }
 
 }  // namespace
-}  // namespace sb::testing
+}  // namespace sb::test

@@ -1,5 +1,5 @@
 #include "tests/engine/physics/PhysicsFixtures.h"
 
-namespace sb::testing {
+namespace sb::test {
 static ComponentType<ContactRecorder> registration("ContactRecorder");
 }

@@ -11,7 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "tests/support/Harness.h"
 
-namespace sb::testing {
+namespace sb::test {
 
 inline GameObject* makeBox(Scene& s, const std::string& name, Vec3 position, Vec3 size, int layer = 0) {
     GameObject* o = s.createObject(name);
@@ -61,4 +61,4 @@ public:
     }
 };
 
-}  // namespace sb::testing
+}  // namespace sb::test

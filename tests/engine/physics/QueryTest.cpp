@@ -4,7 +4,7 @@
 
 #include "tests/engine/physics/PhysicsFixtures.h"
 
-namespace sb::testing {
+namespace sb::test {
 namespace {
 
 constexpr int kWalls = 6;
@@ -175,4 +175,4 @@ TEST(PhysicsQuery, DegenerateQueriesHitNothing) {
 }
 
 }  // namespace
-}  // namespace sb::testing
+}  // namespace sb::test

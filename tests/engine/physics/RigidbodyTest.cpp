@@ -6,7 +6,7 @@
 #include "engine/physics/BallJoint.h"
 #include "tests/engine/physics/PhysicsFixtures.h"
 
-namespace sb::testing {
+namespace sb::test {
 namespace {
 
 HarnessOptions oneStepFrames() {
@@ -326,4 +326,4 @@ TEST(Rigidbody, AStaticColliderMovedByCodeIsWhereItsTransformIs) {
 }
 
 }  // namespace
-}  // namespace sb::testing
+}  // namespace sb::test
