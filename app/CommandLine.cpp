@@ -11,6 +11,8 @@
 #include "engine/data/SceneFile.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/Window.h"
 
 namespace sb::app {
 
@@ -172,10 +174,27 @@ int run(const CommandLine& cl) {
     ScriptedInput script(std::move(events));
     if (!cl.inputScript.empty()) script.attach(engine);
 
-    if (cl.frames) engine.stepFrames(int(std::min<long long>(*cl.frames, 1ll << 30)));
-    else if (cl.seconds) engine.stepSeconds(*cl.seconds);
-    else
-        while (!engine.quitRequested()) engine.step();
+    if (headless) {
+        // A scripted run goes as fast as it can: its frame time is fixed.
+        if (cl.frames) engine.stepFrames(int(std::min<long long>(*cl.frames, 1ll << 30)));
+        else if (cl.seconds) engine.stepSeconds(*cl.seconds);
+        else
+            while (!engine.quitRequested()) engine.step();
+    } else {
+        // Real time: the window's vsync paces the loop, or the pacer sleeps out each frame.
+        auto* window = engine.system<Window>();
+        bool drawing = window && window->hasGraphics();
+        platform::FramePacer pacer(drawing ? window->refreshRate() : 60, drawing && window->vsync());
+        long long frames = 0;
+        double end = engine.clock().unscaledTime + cl.seconds.value_or(0) - 1e-9;
+        while (!engine.quitRequested()) {
+            if (cl.frames && frames >= *cl.frames) break;
+            if (cl.seconds && engine.clock().unscaledTime >= end) break;
+            engine.step();
+            ++frames;
+            pacer.frameDone();
+        }
+    }
 
     if (!cl.dumpScene.empty() && engine.scene()) {
         if (auto e = sceneio::writeDump(*engine.scene(), cl.dumpScene); !e.empty()) {

@@ -14,7 +14,13 @@ namespace sb {
 
 static uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+void (*Texture::releaseGpu)(const Texture&) = nullptr;
+
 Texture::Texture(int width, int height, Color fill) { resize(width, height, fill); }
+
+Texture::~Texture() {
+    if (gpuHandle && releaseGpu) releaseGpu(*this);
+}
 
 void Texture::resize(int width, int height, Color fill) {
     width_ = std::max(0, width);

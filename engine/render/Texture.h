@@ -15,6 +15,7 @@ class Texture : public Resource {
 public:
     Texture() = default;
     Texture(int width, int height, Color fill = Color::white());
+    ~Texture() override;
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -36,6 +37,8 @@ public:
     // Renderer-side handle; 0 until uploaded.
     mutable uint32_t gpuHandle = 0;
     mutable uint64_t gpuVersion = 0;
+    // The renderer's way to free what it uploaded when a texture goes (null without one).
+    static void (*releaseGpu)(const Texture&);
 
 private:
     int width_ = 0, height_ = 0;

@@ -1,0 +1,41 @@
+#include "engine/platform/Links.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "engine/core/Log.h"
+
+extern char** environ;
+
+namespace sb::platform {
+
+bool openLink(const std::string& url) { return openLinkWith("xdg-open", url); }
+
+bool openLinkWith(const std::string& opener, const std::string& url) {
+    if (!url.empty() && url.front() == '-') {
+        Log::error("link refused: \"" + url + "\" starts with '-'");
+        return false;
+    }
+    std::string program = opener;
+    std::string address = url;
+    char* argv[] = {program.data(), address.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        Log::error("cannot start " + opener + " to open a link: " + std::strerror(rc));
+        return false;
+    }
+    // The opener hands the address to the browser and exits; reap it without holding up the frame.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+}  // namespace sb::platform

@@ -1,0 +1,20 @@
+#include "engine/render/Light.h"
+
+#include "engine/render/RenderScene.h"
+
+namespace sb {
+
+static ComponentType<Light> registration("Light");
+
+void Light::describe(TypeBuilder<Light>& t) {
+    t.field("lightType", &Light::lightType);
+    t.field("color", &Light::color);
+    t.field("intensity", &Light::intensity).range(0, 8);
+    t.field("range", &Light::range).tooltip("Metres; the light fades to nothing there");
+    t.field("spotAngle", &Light::spotAngle).tooltip("The whole cone of a spot light, in degrees").range(1, 179);
+}
+
+void Light::OnEnable() { RenderScene::add(renderSceneOf(*this).lights_, this); }
+void Light::OnDisable() { RenderScene::remove(renderSceneOf(*this).lights_, this); }
+
+}  // namespace sb

@@ -1,0 +1,19 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/render/RenderScene.h"
+
+namespace sb {
+
+static ComponentType<MeshRenderer> registration("MeshRenderer");
+
+void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
+    t.field("mesh", &MeshRenderer::mesh);
+    t.field("color", &MeshRenderer::color);
+    t.field("emission", &MeshRenderer::emission).tooltip("Glows with this colour whatever the light");
+    t.field("texture", &MeshRenderer::texture).tooltip("An image under content/, multiplied by the colour");
+}
+
+void MeshRenderer::OnEnable() { RenderScene::add(renderSceneOf(*this).meshes_, this); }
+void MeshRenderer::OnDisable() { RenderScene::remove(renderSceneOf(*this).meshes_, this); }
+
+}  // namespace sb

@@ -1,0 +1,52 @@
+#pragma once
+// The renderer: at frame step 8 it draws the 3D view of the scene's view camera (the enabled
+// camera of highest depth) with its lights, fog and particles, applies the post-processing
+// volumes (exposure, vignette), draws the UI's overlay quads on top, writes the screenshots the
+// input asked for, and presents the frame. It draws only when the window has a GL context; a
+// run without one goes on undrawn (screenshots are then reported as not written).
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Texture.h"
+
+namespace sb {
+
+class Renderer : public EngineSystem {
+public:
+    Renderer();
+    ~Renderer() override;
+
+    void pollInput() override;
+    void render(Scene& scene) override;
+
+    // A GL context is there and the renderer's shaders built.
+    bool isDrawing() const;
+    // The frame drawn last, rows from the top (offscreen runs; in a window it is valid only until
+    // the frame is presented). Returns false when nothing was drawn.
+    bool capture(Texture& image);
+
+    struct FrameStats {
+        int meshesDrawn = 0;
+        int lights = 0;
+        int particles = 0;
+        int overlayQuads = 0;
+        int width = 0, height = 0;
+    };
+    const FrameStats& lastFrame() const { return stats_; }
+
+    // Writes `name`.png into the screenshot directory from the frame drawn last.
+    bool writeScreenshot(const std::string& name);
+
+private:
+    struct Gpu;
+    bool start();
+    void draw(Scene& scene);
+
+    std::unique_ptr<Gpu> gpu_;
+    bool started_ = false;
+    bool reportedUndrawn_ = false;
+    FrameStats stats_;
+};
+
+}  // namespace sb

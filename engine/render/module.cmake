@@ -1,0 +1,1 @@
+# The renderer draws through libepoxy (linked by engine/platform with SDL2).

@@ -1,0 +1,281 @@
+// Offscreen drawing checked by its pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Overlay.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/PostProcess.h"
+#include "engine/render/Renderer.h"
+#include "tests/support/Harness.h"
+
+using namespace sb;
+
+namespace {
+
+// A grey wall 4 m in front of the camera, lit by a lamp between them.
+const char* kLitWall = R"({
+  "settings": { "ambientLight": [0.05, 0.05, 0.05], "background": [0, 0, 0] },
+  "objects": [
+    { "name": "Camera", "tag": "MainCamera", "position": [0, 1, -3], "components": [{ "type": "Camera" }] },
+    { "name": "Wall", "position": [0, 1, 1], "scale": [8, 6, 0.2],
+      "components": [{ "type": "MeshRenderer", "color": [0.8, 0.8, 0.8] }] },
+    { "name": "Lamp", "position": [0, 1, -0.5], "components": [{ "type": "Light", "range": 6, "intensity": 1 }] },
+    { "name": "Volume", "components": [{ "type": "PostProcessVolume" }] }
+  ] })";
+
+test::HarnessOptions offscreen() {
+    test::HarnessOptions o;
+    o.renderOffscreen = true;
+    return o;
+}
+
+struct Frame {
+    Texture image;
+    Color at(int x, int y) const { return image.pixel(x, y); }
+    Color centre() const { return at(image.width() / 2, image.height() / 2); }
+    float luminance(int x, int y) const {
+        Color c = at(x, y);
+        return (c.r + c.g + c.b) / 3;
+    }
+};
+
+Frame draw(test::Harness& h, int frames = 1) {
+    h.step(frames);
+    Frame f;
+    auto* renderer = h.engine().system<Renderer>();
+    EXPECT_TRUE(renderer && renderer->capture(f.image)) << "nothing was drawn";
+    return f;
+}
+
+float brightness(const Color& c) { return (c.r + c.g + c.b) / 3; }
+
+}  // namespace
+
+TEST(Render, LightSwitchedOffDarkensWhatItLit) {
+    test::Harness h(offscreen());
+    ASSERT_EQ(h.loadSceneText(kLitWall), "");
+    auto* lamp = h.get<Light>("Lamp");
+    float on = brightness(draw(h).centre());
+    lamp->setEnabled(false);
+    float off = brightness(draw(h).centre());
+    lamp->setEnabled(true);
+    float again = brightness(draw(h).centre());
+    EXPECT_GT(on, 0.3f);
+    EXPECT_LT(off, on * 0.3f);
+    EXPECT_FLOAT_EQ(again, on);
+    // Deactivating the lamp's object puts it out too.
+    h.find("Lamp")->setActive(false);
+    EXPECT_FLOAT_EQ(brightness(draw(h).centre()), off);
+}
+
+TEST(Render, LightColourTintsWhatItLights) {
+    test::Harness h(offscreen());
+    ASSERT_EQ(h.loadSceneText(kLitWall), "");
+    struct Case {
+        Color light;
+        int channel;
+    } cases[] = {{Color::red(), 0}, {Color::green(), 1}, {{0, 0, 1, 1}, 2}};
+    for (const Case& c : cases) {
+        h.get<Light>("Lamp")->color = c.light;
+        Color px = draw(h).centre();
+        float channels[3] = {px.r, px.g, px.b};
+        for (int i = 0; i < 3; ++i)
+            if (i != c.channel) {
+                EXPECT_GT(channels[c.channel], channels[i] + 0.2f) << "channel " << c.channel;
+            }
+    }
+}
+
+TEST(Render, RedVignetteReddensTheCornersOnly) {
+    test::Harness h(offscreen());
+    ASSERT_EQ(h.loadSceneText(kLitWall), "");
+    Frame before = draw(h);
+    Vignette& v = h.get<PostProcessVolume>("Volume")->profile()->addVignette();
+    v.intensity = 1;
+    v.color = Color::red();
+    Frame after = draw(h);
+    for (auto [x, y] : {std::pair{2, 2}, {1277, 2}, {2, 717}, {1277, 717}}) {
+        EXPECT_GT(after.at(x, y).r, before.at(x, y).r + 0.5f) << x << "," << y;
+        EXPECT_LT(after.at(x, y).g, 0.1f) << x << "," << y;
+    }
+    EXPECT_NEAR(after.centre().r, before.centre().r, 0.02f);
+    EXPECT_NEAR(after.centre().g, before.centre().g, 0.02f);
+}
+
+TEST(Render, PostExposureOfOneStopDoublesTheImage) {
+    test::Harness h(offscreen());
+    ASSERT_EQ(h.loadSceneText(kLitWall), "");
+    // A dim spot off the lamp's centre, so doubling stays below white.
+    const int x = 1000, y = 360;
+    float before = draw(h).luminance(x, y);
+    h.get<PostProcessVolume>("Volume")->profile()->addColorAdjustments().postExposure = 1;
+    float after = draw(h).luminance(x, y);
+    ASSERT_GT(before, 0.05f);
+    ASSERT_LT(before, 0.45f);
+    EXPECT_NEAR(after, before * 2, 0.02f);
+    h.get<PostProcessVolume>("Volume")->profile()->colorAdjustments()->postExposure = -1;
+    EXPECT_NEAR(draw(h).luminance(x, y), before / 2, 0.02f);
+    // A volume switched off applies nothing.
+    h.get<PostProcessVolume>("Volume")->setEnabled(false);
+    EXPECT_NEAR(draw(h).luminance(x, y), before, 0.005f);
+}
+
+TEST(Render, ScreenshotFromAnInputScriptIsWrittenTopRowFirst) {
+    test::TempDir shots;
+    test::HarnessOptions o;
+    o.screenshotDir = shots.path().string();
+    test::Harness h(o);
+    // Blue sky above, a glowing red floor below the horizon.
+    ASSERT_EQ(h.loadSceneText(R"({ "settings": { "background": [0, 0, 1] }, "objects": [
+        { "name": "Camera", "tag": "MainCamera", "position": [0, 1, 0], "components": [{ "type": "Camera" }] },
+        { "name": "Floor", "scale": [100, 1, 100],
+          "components": [{ "type": "MeshRenderer", "mesh": "Plane", "color": [0, 0, 0], "emission": [1, 0, 0] }] } ] })"),
+              "");
+    h.play("0.05 screenshot hall\n");
+    h.step(5);
+    std::string file = shots.file("hall.png");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Texture png;
+    std::string error;
+    ASSERT_TRUE(png.decode(bytes, error)) << error;
+    EXPECT_EQ(png.width(), 1280);
+    EXPECT_EQ(png.height(), 720);
+    EXPECT_EQ(png.pixel(640, 10), Color(0, 0, 1, 1));
+    EXPECT_EQ(png.pixel(640, 710), Color(1, 0, 0, 1));
+}
+
+TEST(Render, CameraOfHighestDepthDrawsAndASwitchedOnOneTakesOver) {
+    test::Harness h(offscreen());
+    // The red wall ahead of the player's camera, the green one behind, where the other looks.
+    ASSERT_EQ(h.loadSceneText(R"({ "objects": [
+        { "name": "Player", "tag": "MainCamera", "components": [{ "type": "Camera" }] },
+        { "name": "Cutscene", "active": false, "rotation": [0, 180, 0], "components": [{ "type": "Camera" }] },
+        { "name": "Red", "position": [0, 0, 5], "scale": [20, 20, 1],
+          "components": [{ "type": "MeshRenderer", "color": [0, 0, 0], "emission": [1, 0, 0] }] },
+        { "name": "Green", "position": [0, 0, -5], "scale": [20, 20, 1],
+          "components": [{ "type": "MeshRenderer", "color": [0, 0, 0], "emission": [0, 1, 0] }] } ] })"),
+              "");
+    const Color red(1, 0, 0, 1), green(0, 1, 0, 1);
+    EXPECT_EQ(draw(h).centre(), red);
+    // The player's camera switched off as a component, the cut-scene camera's object activated.
+    h.get<Camera>("Player")->setEnabled(false);
+    h.find("Cutscene")->setActive(true);
+    EXPECT_EQ(draw(h).centre(), green);
+    EXPECT_EQ(Camera::main(), nullptr);
+    // Back again.
+    h.find("Cutscene")->setActive(false);
+    h.get<Camera>("Player")->setEnabled(true);
+    EXPECT_EQ(draw(h).centre(), red);
+    // Both on: the higher depth wins, whichever was switched on last.
+    h.find("Cutscene")->setActive(true);
+    h.get<Camera>("Cutscene")->depth = -1;
+    EXPECT_EQ(draw(h).centre(), red);
+    h.get<Camera>("Cutscene")->depth = 1;
+    EXPECT_EQ(draw(h).centre(), green);
+}
+
+TEST(Render, FogTurnsDistantSurfacesToItsColour) {
+    struct Case {
+        const char* fog;
+        float nearFogAmount, farFogAmount;  // of the fog colour in the near and the far wall
+    } cases[] = {
+        {R"({ "color": [0, 0, 1], "start": 2, "end": 20 })", 0.0f, 1.0f},
+        {R"({ "color": [0, 0, 1], "density": 0.1 })", 0.04f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        test::Harness h(offscreen());
+        std::string scene = std::string(R"({ "settings": { "fog": )") + c.fog + R"( }, "objects": [
+            { "name": "Camera", "tag": "MainCamera", "components": [{ "type": "Camera" }] },
+            { "name": "Near", "position": [-1, 0, 2], "scale": [2, 2, 0.1],
+              "components": [{ "type": "MeshRenderer", "color": [0, 0, 0], "emission": [1, 0, 0] }] },
+            { "name": "Far", "position": [1, 0, 60], "scale": [200, 200, 0.1],
+              "components": [{ "type": "MeshRenderer", "color": [0, 0, 0], "emission": [1, 0, 0] }] } ] })";
+        ASSERT_EQ(h.loadSceneText(scene), "");
+        Frame f = draw(h);
+        EXPECT_NEAR(f.at(300, 360).b, c.nearFogAmount, 0.03f) << c.fog;
+        EXPECT_NEAR(f.at(1100, 360).b, c.farFogAmount, 0.03f) << c.fog;
+    }
+}
+
+namespace {
+// Puts one textured quad on the overlay every frame, as the UI does.
+class OverlayProbe : public Script {
+public:
+    std::shared_ptr<Texture> image = std::make_shared<Texture>(4, 4, Color::red());
+    void Update() override {
+        OverlayQuad q;
+        q.min = {0, 0};
+        q.max = {100, 100};
+        q.texture = image.get();
+        Overlay::frame().add(q);
+    }
+};
+ComponentType<OverlayProbe> overlayProbeType("RenderTestOverlayProbe");
+}  // namespace
+
+TEST(Render, OverlayDrawsOverTheViewAndFollowsItsTexture) {
+    test::Harness h(offscreen());
+    ASSERT_EQ(h.loadSceneText(R"({ "settings": { "background": [0, 0, 1] }, "objects": [
+        { "name": "Camera", "tag": "MainCamera", "components": [{ "type": "Camera" }] },
+        { "name": "Ui", "components": [{ "type": "RenderTestOverlayProbe" }] } ] })"),
+              "");
+    // The quad is at the top-left, in pixels from the top.
+    Frame f = draw(h);
+    EXPECT_EQ(f.at(50, 50), Color(1, 0, 0, 1));
+    EXPECT_EQ(f.at(50, 150), Color(0, 0, 1, 1));
+    EXPECT_EQ(f.at(150, 50), Color(0, 0, 1, 1));
+    // A changed image is uploaded again.
+    auto* probe = h.get<OverlayProbe>("Ui");
+    probe->image->resize(4, 4, Color::green());
+    EXPECT_EQ(draw(h).at(50, 50), Color(0, 1, 0, 1));
+    // Once nothing emits it any more, it is gone.
+    probe->setEnabled(false);
+    EXPECT_EQ(draw(h).at(50, 50), Color(0, 0, 1, 1));
+}
+
+TEST(Render, ParticlesShowAndFadeAway) {
+    test::Harness h(offscreen());
+    ASSERT_EQ(h.loadSceneText(R"({ "objects": [
+        { "name": "Camera", "tag": "MainCamera", "components": [{ "type": "Camera" }] },
+        { "name": "Puff", "position": [0, 0, 3], "components": [{ "type": "ParticleSystem", "rate": 0, "burst": 20,
+          "speed": 0, "size": 1.5, "lifetime": 0.5, "looping": false, "duration": 0.1 }] } ] })"),
+              "");
+    EXPECT_GT(brightness(draw(h).centre()), 0.8f);
+    EXPECT_EQ(h.engine().system<Renderer>()->lastFrame().particles, 20);
+    EXPECT_EQ(brightness(draw(h, 40).centre()), 0.0f);
+}
+
+TEST(Render, WithoutGraphicsTheGameRunsUndrawnAndSaysSoOnce) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    {
+        test::TempDir shots;
+        test::HarnessOptions o;
+        o.screenshotDir = shots.path().string();
+        test::Harness h(o);
+        ASSERT_EQ(h.loadSceneText(kLitWall), "");
+        h.play("0 screenshot one\n0.1 screenshot two\n");
+        h.step(20);
+        EXPECT_FALSE(h.engine().system<Renderer>()->isDrawing());
+        EXPECT_EQ(h.log().count("renderer:"), 1);
+        EXPECT_EQ(h.log().count("not written"), 1);
+        EXPECT_FALSE(std::filesystem::exists(shots.file("one.png")));
+        EXPECT_EQ(h.engine().frame(), 20u);
+    }
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+TEST(Render, HeadlessRunsOpenNoGraphicsUnlessAsked) {
+    test::Harness h;
+    ASSERT_EQ(h.loadSceneText(kLitWall), "");
+    h.step(2);
+    EXPECT_FALSE(h.engine().system<Renderer>()->isDrawing());
+    EXPECT_EQ(h.log().errorCount(), 0);
+}
