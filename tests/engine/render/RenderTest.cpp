@@ -12,6 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcess.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Image.h"
 #include "tests/support/Harness.h"
 
 using namespace sb;
@@ -205,39 +206,27 @@ TEST(Render, FogTurnsDistantSurfacesToItsColour) {
     }
 }
 
-namespace {
-// Puts one textured quad on the overlay every frame, as the UI does.
-class OverlayProbe : public Script {
-public:
-    std::shared_ptr<Texture> image = std::make_shared<Texture>(4, 4, Color::red());
-    void Update() override {
-        OverlayQuad q;
-        q.min = {0, 0};
-        q.max = {100, 100};
-        q.texture = image.get();
-        Overlay::frame().add(q);
-    }
-};
-ComponentType<OverlayProbe> overlayProbeType("RenderTestOverlayProbe");
-}  // namespace
-
-TEST(Render, OverlayDrawsOverTheViewAndFollowsItsTexture) {
+TEST(Render, UiOverlayDrawsOverTheViewAndFollowsItsTexture) {
     test::Harness h(offscreen());
+    // A 100-pixel picture in the top-left corner of the screen.
     ASSERT_EQ(h.loadSceneText(R"({ "settings": { "background": [0, 0, 1] }, "objects": [
         { "name": "Camera", "tag": "MainCamera", "components": [{ "type": "Camera" }] },
-        { "name": "Ui", "components": [{ "type": "RenderTestOverlayProbe" }] } ] })"),
+        { "name": "Canvas", "components": [{ "type": "Canvas", "referenceResolution": [1280, 720] }], "children": [
+          { "name": "Picture", "components": [{ "type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
+              "pivot": [0, 1], "sizeDelta": [100, 100] }, { "type": "Image" }] } ] } ] })"),
               "");
-    // The quad is at the top-left, in pixels from the top.
+    auto* image = h.get<Image>("Canvas/Picture");
+    auto picture = std::make_shared<Texture>(4, 4, Color::red());
+    image->sprite = picture;
     Frame f = draw(h);
     EXPECT_EQ(f.at(50, 50), Color(1, 0, 0, 1));
     EXPECT_EQ(f.at(50, 150), Color(0, 0, 1, 1));
     EXPECT_EQ(f.at(150, 50), Color(0, 0, 1, 1));
-    // A changed image is uploaded again.
-    auto* probe = h.get<OverlayProbe>("Ui");
-    probe->image->resize(4, 4, Color::green());
+    // A changed picture is uploaded again.
+    picture->resize(4, 4, Color::green());
     EXPECT_EQ(draw(h).at(50, 50), Color(0, 1, 0, 1));
-    // Once nothing emits it any more, it is gone.
-    probe->setEnabled(false);
+    // A picture no longer drawn is gone from the screen.
+    image->setEnabled(false);
     EXPECT_EQ(draw(h).at(50, 50), Color(0, 0, 1, 1));
 }
 
