@@ -17,6 +17,8 @@ class Scene;
 class Collider;
 struct Collision;
 struct TypeInfo;
+template <class T>
+class TypeBuilder;  // every component type declares `static void describe(TypeBuilder<T>&)`
 
 class Component : public Object {
 public:
