@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "engine/data/SceneFile.h"
@@ -23,6 +24,9 @@ TempDir::~TempDir() {
 
 Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     Log::setConsole(false);
+    // Tests hear nothing: OpenAL's null driver, unless a test asks for another.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     prefsFile_ = options_.prefsFile.empty() ? temp_.file("prefs.json") : options_.prefsFile;
     start();
 }

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include "engine/data/TypeRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelExit.h"
+#include "game/flow/PauseController.h"
+#include "game/flow/SceneLoader.h"
+#include "game/player/BreathController.h"
+#include "game/player/PlayerMovement.h"
+#include "tests/support/Harness.h"
+
+using namespace sb;
+using namespace game;
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Kills the player from its own per-frame step, as the creature does.
+class ScriptedKiller : public Script {
+public:
+    int atFrame = 30;
+    void Update() override {
+        if (--atFrame != 0) return;
+        if (GameObject* player = scene()->findWithTag("Player")) player->getComponent<PlayerMovement>()->Die();
+        if (GameManager::Instance) GameManager::Instance->TriggerGameOver(Ref<Transform>(transform()));
+    }
+};
+ComponentType<ScriptedKiller> scriptedKillerType("TestScriptedKiller");
+
+struct Flow {
+    test::Harness h{[] {
+        test::HarnessOptions o;
+        o.contentDir = STILLBREATH_TEST_DATA;
+        o.frameTime = kFrame;
+        return o;
+    }()};
+    Flow() {
+        h.loadScene("FlowTest");
+        h.step();
+    }
+    GameManager* manager() { return h.get<GameManager>("Game"); }
+    GameObject* panel(const char* name) { return h.find(std::string("Canvas/") + name); }
+    Ref<Transform> killer() { return Ref<Transform>(h.find("Killer")->transform()); }
+    void kill() {
+        h.get<PlayerMovement>("Player")->Die();
+        manager()->TriggerGameOver(killer());
+    }
+    // Frames after the call until the panel shows. The first pass runs in the call; frame k
+    // resumes the sequence with k passes' worth of time summed and ends it once that reaches 4 s.
+    static int framesUntilGameOver() {
+        float timer = kFrame;
+        int k = 1;
+        while (timer < 4.0f) {
+            timer += kFrame;
+            ++k;
+        }
+        return k;
+    }
+};
+}  // namespace
+
+TEST(DeathSequence, FreezesThePlayerAndLaunchesTheCameraInsideTheCall) {
+    Flow f;
+    GameObject* player = f.h.find("Player");
+    GameObject* camera = f.h.find("Player/Camera");
+    Vec3 cameraBefore = camera->transform()->position();
+    Vec3 playerBefore = player->transform()->position();
+    f.kill();
+    EXPECT_FALSE(player->getComponent<PlayerMovement>()->enabled());
+    EXPECT_FALSE(player->getComponent<BreathController>()->enabled());
+    EXPECT_TRUE(f.manager()->enabled());
+    EXPECT_FALSE(player->getComponent<Collider>()->enabled());
+    EXPECT_TRUE(player->getComponent<Rigidbody>()->isKinematic());
+    EXPECT_EQ(camera->transform()->parent(), nullptr);
+    EXPECT_NEAR(math::distance(camera->transform()->position(), cameraBefore), 0, 1e-5);
+    auto* sphere = camera->getComponent<SphereCollider>();
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_FLOAT_EQ(sphere->radius(), 0.2f);
+    auto* body = camera->getComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->mass(), 5);
+    EXPECT_FLOAT_EQ(body->linearDamping(), 2);
+    EXPECT_FLOAT_EQ(body->angularDamping(), 5);
+    EXPECT_TRUE(body->useGravity());
+    EXPECT_FALSE(body->isKinematic());
+    EXPECT_GT(math::length(body->velocity()), 0.1f);  // pushed backward and up
+
+    Vec3 toKiller = math::normalized(f.h.find("Killer")->transform()->position() - camera->transform()->position());
+    float angleBefore = math::angle(camera->transform()->forward(), toKiller);
+    f.h.step(90);
+    // The body stood where it was; the camera fell and turned toward the killer.
+    EXPECT_NEAR(math::distance(player->transform()->position(), playerBefore), 0, 1e-4);
+    EXPECT_LT(camera->transform()->position().y, cameraBefore.y);
+    toKiller = math::normalized(f.h.find("Killer")->transform()->position() - camera->transform()->position());
+    EXPECT_LT(math::angle(camera->transform()->forward(), toKiller), std::min(angleBefore, 10.0f));
+    EXPECT_FALSE(f.panel("GameOver")->activeSelf());
+}
+
+TEST(DeathSequence, ShowsTheGameOverScreenAfterFourSecondsOfUnpausedTime) {
+    struct Case {
+        int pauseAt;      // frames after the kill; -1: no pause
+        int pauseFrames;
+        bool destroyKiller;
+    };
+    for (Case c : {Case{-1, 0, false}, Case{60, 100, false}, Case{-1, 0, true}}) {
+        Flow f;
+        f.kill();
+        int expected = Flow::framesUntilGameOver() + c.pauseFrames;
+        int frames = 0;
+        while (!f.panel("GameOver")->activeSelf() && frames < 1000) {
+            if (frames == c.pauseAt) f.h.get<PauseController>("Game")->PauseGame();
+            if (c.pauseAt >= 0 && frames == c.pauseAt + c.pauseFrames) f.h.get<PauseController>("Game")->ResumeGame();
+            if (c.destroyKiller && frames == 30) f.h.scene().destroy(f.h.find("Killer"));
+            f.h.step();
+            ++frames;
+        }
+        EXPECT_EQ(frames, expected) << "pause at " << c.pauseAt << ", killer destroyed " << c.destroyKiller;
+        EXPECT_EQ(Time::timeScale(), 0);
+        EXPECT_FALSE(Input::pointerLocked());
+        EXPECT_TRUE(Input::pointerVisible());
+    }
+}
+
+TEST(DeathSequence, WithoutAMainCameraTheScreenShowsAtOnce) {
+    Flow f;
+    f.h.find("Player/Camera")->getComponent<Camera>()->setEnabled(false);
+    f.kill();
+    EXPECT_TRUE(f.panel("GameOver")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_TRUE(f.h.get<BreathController>("Player")->enabled());
+    EXPECT_TRUE(f.h.get<Collider>("Player")->enabled());
+    EXPECT_FALSE(f.h.get<Rigidbody>("Player")->isKinematic());
+}
+
+TEST(DeathSequence, OnlyTheFirstCallActsAndAManagerOnThePlayerStaysOn) {
+    Flow f;
+    auto* own = f.h.find("Player")->addComponent<GameManager>();
+    ASSERT_EQ(GameManager::Instance.get(), own);  // the last one created wins
+    own->gameOverPanel = Ref<GameObject>(f.panel("GameOver"));
+    own->TriggerGameOver(f.killer());
+    EXPECT_TRUE(own->enabled());
+    EXPECT_FALSE(f.h.get<PlayerMovement>("Player")->enabled());
+    GameObject* camera = f.h.find("Camera");  // detached to the root
+    ASSERT_NE(camera, nullptr);
+    own->TriggerGameOver(f.killer());
+    EXPECT_EQ(camera->getComponents<Rigidbody>().size(), 1u);
+    EXPECT_EQ(f.h.scene().routines().count(), 1u);
+}
+
+TEST(DeathSequence, KeepsACameraColliderAndReconfiguresItsBody) {
+    Flow f;
+    GameObject* camera = f.h.find("Player/Camera");
+    camera->addComponent<SphereCollider>()->setRadius(0.5f);
+    auto* body = camera->addComponent<Rigidbody>();
+    body->setKinematic(true);
+    body->setMass(1);
+    f.kill();
+    ASSERT_EQ(camera->getComponents<SphereCollider>().size(), 1u);
+    EXPECT_FLOAT_EQ(camera->getComponent<SphereCollider>()->radius(), 0.5f);
+    ASSERT_EQ(camera->getComponents<Rigidbody>().size(), 1u);
+    EXPECT_FLOAT_EQ(body->mass(), 5);
+    EXPECT_FALSE(body->isKinematic());
+}
+
+TEST(GameOverScreen, RestartReloadsTheLevelAtFullSpeed) {
+    Flow f;
+    f.h.find("Killer")->addComponent<ScriptedKiller>();
+    f.h.step(30);
+    EXPECT_TRUE(f.h.get<PlayerMovement>("Player")->isDead);
+    EXPECT_FALSE(f.h.get<PlayerMovement>("Player")->enabled());
+    EXPECT_TRUE(f.h.stepUntil([&] { return f.panel("GameOver")->activeSelf(); }, 300));
+    Ref<GameManager> old(f.manager());
+    f.h.play("0 click Canvas/GameOver/Restart");
+    f.h.step();
+    EXPECT_FALSE(old);
+    EXPECT_EQ(f.h.scene().name(), "FlowTest");
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(f.manager()->gameOver());
+    EXPECT_FALSE(f.panel("GameOver")->activeSelf());
+
+    f.manager()->LoadMainMenu();
+    EXPECT_EQ(Time::timeScale(), 1);
+    f.h.step();
+    EXPECT_EQ(f.h.scene().name(), "Plain");
+}
+
+TEST(Pause, EscapeOverTheGameOverScreen) {
+    Flow f;
+    f.kill();
+    f.h.stepUntil([&] { return f.panel("GameOver")->activeSelf(); });
+    f.h.play("0 key Escape press\n0.1 key Escape press\n0.2 key Escape press");
+    f.h.step();
+    EXPECT_TRUE(PauseController::isPaused);
+    EXPECT_TRUE(f.panel("Pause")->activeSelf());
+    EXPECT_TRUE(f.panel("GameOver")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0);
+    f.h.run(0.1);
+    EXPECT_FALSE(PauseController::isPaused);
+    EXPECT_FALSE(f.panel("Pause")->activeSelf());
+    EXPECT_TRUE(f.panel("GameOver")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_TRUE(Input::pointerLocked());
+    EXPECT_FALSE(Input::pointerVisible());
+    f.h.run(0.1);
+    EXPECT_TRUE(PauseController::isPaused);
+    EXPECT_FALSE(Input::pointerLocked());
+    EXPECT_TRUE(Input::pointerVisible());
+}
+
+TEST(Pause, LevelStartResumesAndTwoControllersUndoEachOther) {
+    Flow f;
+    // A level always starts running, whatever the scene before left.
+    EXPECT_FALSE(PauseController::isPaused);
+    EXPECT_FALSE(f.panel("Pause")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_TRUE(Input::pointerLocked());
+    f.h.get<PauseController>("Game")->PauseGame();
+    f.h.get<PauseController>("Game")->LoadMenu();
+    EXPECT_FALSE(PauseController::isPaused);
+    EXPECT_EQ(Time::timeScale(), 1);
+    f.h.step();
+    EXPECT_EQ(f.h.scene().name(), "Plain");
+
+    Flow g;
+    g.h.find("Game")->addComponent<PauseController>();
+    g.h.step();  // the second controller starts: it resumes too
+    g.h.play("0 key Escape press");
+    g.h.step();
+    EXPECT_FALSE(PauseController::isPaused);
+    EXPECT_EQ(Time::timeScale(), 1);
+}
+
+TEST(SceneLoader, AnEmptyNameLogsAndLoadsNothing) {
+    Flow f;
+    f.h.get<SceneLoader>("Loader")->LoadTargetScene();
+    EXPECT_TRUE(f.h.log().contains(
+        "O 'Scene Name' (Nome da Cena) está vazio no script SceneLoader! Não sei qual cena carregar."));
+    EXPECT_FALSE(f.h.engine().sceneLoadPending());
+    Time::setTimeScale(0);
+    f.h.get<SceneLoader>("Loader")->sceneName = "Plain";
+    f.h.get<SceneLoader>("Loader")->LoadTargetScene();
+    f.h.step();
+    EXPECT_EQ(f.h.scene().name(), "Plain");
+    EXPECT_EQ(Time::timeScale(), 0);  // the plain loader leaves time alone
+}
+
+TEST(LevelExit, OnlyAColliderWhoseOwnObjectIsThePlayerLoadsTheNextLevel) {
+    struct Case {
+        const char* name;
+        const char* tag;       // of the object carrying the collider
+        bool childOfUntagged;  // the collider sits on a child of an untagged mover
+        bool loads;
+    };
+    for (Case c : {Case{"crate", "Untagged", false, false}, Case{"rider", "Player", true, true},
+                   Case{"untagged child", "Untagged", true, false}}) {
+        Flow f;
+        GameObject* mover = f.h.scene().createObject("Mover");
+        mover->transform()->setPosition(Vec3(0, 1, 5));
+        GameObject* holder = c.childOfUntagged ? f.h.scene().createObject("Rider", mover->transform()) : mover;
+        holder->setTag(c.tag);
+        holder->addComponent<BoxCollider>()->setSize(Vec3(0.5f));
+        auto* body = holder->addComponent<Rigidbody>();
+        body->setKinematic(true);
+        Time::setTimeScale(0.5f);
+        f.h.step(2);
+        mover->transform()->setPosition(Vec3(0, 1, 10));
+        f.h.step(6);
+        EXPECT_EQ(f.h.scene().name() == "Plain", c.loads) << c.name;
+        EXPECT_EQ(Time::timeScale(), c.loads ? 1.0f : 0.5f) << c.name;
+    }
+    Flow walk;
+    walk.h.play("0 key W down");
+    EXPECT_TRUE(walk.h.stepUntil([&] { return walk.h.scene().name() == "Plain"; }, 400));
+}
