@@ -1,0 +1,313 @@
+#include "engine/nav/NavMesh.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+namespace sb {
+
+static_assert(std::is_same_v<NavPolyRef, dtPolyRef>, "Detour's polygon references are 32-bit here");
+
+namespace {
+
+constexpr unsigned short kWalkable = 1;  // the polygon flag every walkable polygon carries
+
+struct RecastParts {
+    rcHeightfield* solid = nullptr;
+    rcCompactHeightfield* compact = nullptr;
+    rcContourSet* contours = nullptr;
+    rcPolyMesh* polys = nullptr;
+    rcPolyMeshDetail* detail = nullptr;
+    ~RecastParts() {
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(compact);
+        rcFreeContourSet(contours);
+        rcFreePolyMesh(polys);
+        rcFreePolyMeshDetail(detail);
+    }
+};
+
+// The highest input surface under (x, z) between `top` and `bottom`, or NaN.
+float groundBelow(const std::vector<Vec3>& v, const std::vector<int>& tris, float x, float z, float top, float bottom) {
+    float best = std::numeric_limits<float>::quiet_NaN();
+    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+        const Vec3& a = v[size_t(tris[t])];
+        const Vec3& b = v[size_t(tris[t + 1])];
+        const Vec3& c = v[size_t(tris[t + 2])];
+        // Barycentric coordinates of (x, z) in the triangle's projection.
+        float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+        if (std::abs(d) < 1e-9f) continue;
+        float l1 = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+        float l2 = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+        float l3 = 1 - l1 - l2;
+        const float e = -1e-4f;
+        if (l1 < e || l2 < e || l3 < e) continue;
+        float y = l1 * a.y + l2 * b.y + l3 * c.y;
+        if (y <= top && y >= bottom && !(y <= best)) best = y;
+    }
+    return best;
+}
+
+}  // namespace
+
+std::string NavMeshSettings::read(const Json& block) {
+    if (!block.is_object()) return "\"navigation\" must be an object";
+    struct Key {
+        const char* name;
+        float* value;
+    };
+    const Key keys[] = {{"agentRadius", &agentRadius}, {"agentHeight", &agentHeight}, {"agentClimb", &agentClimb},
+                        {"agentSlope", &agentSlope},   {"cellSize", &cellSize},       {"cellHeight", &cellHeight}};
+    for (auto& [key, value] : block.items()) {
+        const Key* k = nullptr;
+        for (auto& candidate : keys)
+            if (key == candidate.name) k = &candidate;
+        if (!k) return "navigation: unknown key \"" + key + "\"";
+        if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+            return "navigation: \"" + key + "\" must be a number of at least 0";
+        *k->value = value.get<float>();
+    }
+    if (cellSize < 0.01f || cellHeight < 0.01f) return "navigation: \"cellSize\" and \"cellHeight\" must be at least 0.01";
+    if (agentHeight <= 0) return "navigation: \"agentHeight\" must be more than 0";
+    if (agentSlope >= 90) return "navigation: \"agentSlope\" must be below 90 degrees";
+    return {};
+}
+
+NavMesh::~NavMesh() {
+    dtFreeNavMeshQuery(query_);
+    dtFreeNavMesh(mesh_);
+}
+
+std::unique_ptr<NavMesh> NavMesh::bake(const std::vector<Vec3>& vertices, const std::vector<int>& triangles,
+                                       const NavMeshSettings& s, std::string& error) {
+    if (vertices.empty() || triangles.size() < 3) {
+        error = "nothing to walk on";
+        return nullptr;
+    }
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const Vec3& v : vertices) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentSlope;
+    cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = int(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = int(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+    const float pad = std::max(cfg.cs, cfg.ch) * 2;
+    for (int i = 0; i < 3; ++i) {
+        cfg.bmin[i] = lo[i] - pad;
+        cfg.bmax[i] = hi[i] + pad;
+    }
+    cfg.bmax[1] += s.agentHeight;  // headroom above the highest surface
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (double(cfg.width) * double(cfg.height) > 4.0e7) {
+        error = "the level is too large for a cell size of " + std::to_string(cfg.cs) + " m";
+        return nullptr;
+    }
+
+    rcContext ctx(false);
+    RecastParts r;
+    const int nv = int(vertices.size()), nt = int(triangles.size() / 3);
+    const float* verts = &vertices[0].x;
+    std::vector<unsigned char> areas(size_t(nt), 0);
+    r.solid = rcAllocHeightfield();
+    r.compact = rcAllocCompactHeightfield();
+    r.contours = rcAllocContourSet();
+    r.polys = rcAllocPolyMesh();
+    r.detail = rcAllocPolyMeshDetail();
+    bool ok = r.solid && r.compact && r.contours && r.polys && r.detail &&
+              rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
+    if (ok) {
+        rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, triangles.data(), nt, areas.data());
+        ok = rcRasterizeTriangles(&ctx, verts, nv, triangles.data(), areas.data(), nt, *r.solid, cfg.walkableClimb);
+    }
+    if (ok) {
+        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
+        rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
+        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+        ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.compact) &&
+             rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.compact) && rcBuildDistanceField(&ctx, *r.compact) &&
+             rcBuildRegions(&ctx, *r.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
+             rcBuildContours(&ctx, *r.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.contours) &&
+             rcBuildPolyMesh(&ctx, *r.contours, cfg.maxVertsPerPoly, *r.polys) &&
+             rcBuildPolyMeshDetail(&ctx, *r.polys, *r.compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.detail);
+    }
+    if (!ok) {
+        error = "Recast could not build the mesh";
+        return nullptr;
+    }
+    if (r.polys->npolys == 0) {
+        error = "nothing walkable for an agent of radius " + std::to_string(s.agentRadius) + " m";
+        return nullptr;
+    }
+    // Recast leaves the flags 0, and Detour's default filter turns such polygons away.
+    for (int i = 0; i < r.polys->npolys; ++i) r.polys->flags[i] = r.polys->areas[i] == RC_WALKABLE_AREA ? kWalkable : 0;
+
+    dtNavMeshCreateParams params{};
+    params.verts = r.polys->verts;
+    params.vertCount = r.polys->nverts;
+    params.polys = r.polys->polys;
+    params.polyAreas = r.polys->areas;
+    params.polyFlags = r.polys->flags;
+    params.polyCount = r.polys->npolys;
+    params.nvp = r.polys->nvp;
+    params.detailMeshes = r.detail->meshes;
+    params.detailVerts = r.detail->verts;
+    params.detailVertsCount = r.detail->nverts;
+    params.detailTris = r.detail->tris;
+    params.detailTriCount = r.detail->ntris;
+    // In metres here, in cells above.
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentClimb;
+    for (int i = 0; i < 3; ++i) {
+        params.bmin[i] = r.polys->bmin[i];
+        params.bmax[i] = r.polys->bmax[i];
+    }
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size)) {
+        error = "Detour could not take the mesh (too many vertices for one tile?)";
+        return nullptr;
+    }
+    std::unique_ptr<NavMesh> nav(new NavMesh());
+    nav->settings_ = s;
+    nav->mesh_ = dtAllocNavMesh();
+    if (!nav->mesh_ || dtStatusFailed(nav->mesh_->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);  // not taken by a mesh that failed to load
+        error = "Detour could not load the mesh";
+        return nullptr;
+    }
+    nav->query_ = dtAllocNavMeshQuery();
+    if (!nav->query_ || dtStatusFailed(nav->query_->init(nav->mesh_, 4096))) {
+        error = "Detour could not make a query";
+        return nullptr;
+    }
+    nav->filter_ = std::make_unique<dtQueryFilter>();
+    nav->filter_->setIncludeFlags(kWalkable);
+    nav->filter_->setExcludeFlags(0);
+    nav->polygonCount_ = r.polys->npolys;
+
+    // Each polygon's height above the ground under its centre.
+    const dtNavMesh& mesh = *nav->mesh_;
+    const dtMeshTile* tile = mesh.getTile(0);
+    nav->groundOffsets_.assign(size_t(tile->header->polyCount), 0.0f);
+    dtPolyRef base = mesh.getPolyRefBase(tile);
+    for (int i = 0; i < tile->header->polyCount; ++i) {
+        const dtPoly& p = tile->polys[i];
+        if (p.getType() != DT_POLYTYPE_GROUND || p.vertCount == 0) continue;
+        Vec3 c(0);
+        for (int k = 0; k < p.vertCount; ++k) {
+            const float* v = &tile->verts[p.verts[k] * 3];
+            c += Vec3(v[0], v[1], v[2]);
+        }
+        c /= float(p.vertCount);
+        float meshY = c.y;
+        nav->query_->getPolyHeight(base | dtPolyRef(i), &c.x, &meshY);
+        float ground = groundBelow(vertices, triangles, c.x, c.z, meshY + 0.01f, meshY - 2 * cfg.ch - s.agentClimb);
+        if (!std::isnan(ground)) nav->groundOffsets_[size_t(i)] = meshY - ground;
+    }
+    // Islands: flood fill over the polygons' links.
+    nav->islands_.assign(size_t(tile->header->polyCount), -1);
+    int islands = 0;
+    std::vector<int> open;
+    for (int seed = 0; seed < tile->header->polyCount; ++seed) {
+        if (nav->islands_[size_t(seed)] >= 0) continue;
+        nav->islands_[size_t(seed)] = islands;
+        open.assign(1, seed);
+        while (!open.empty()) {
+            int i = open.back();
+            open.pop_back();
+            for (unsigned int k = tile->polys[i].firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+                unsigned int j = mesh.decodePolyIdPoly(tile->links[k].ref);
+                if (j < nav->islands_.size() && nav->islands_[j] < 0) {
+                    nav->islands_[j] = islands;
+                    open.push_back(int(j));
+                }
+            }
+        }
+        ++islands;
+    }
+    nav->boundsMin_ = Vec3(tile->header->bmin[0], tile->header->bmin[1], tile->header->bmin[2]);
+    nav->boundsMax_ = Vec3(tile->header->bmax[0], tile->header->bmax[1], tile->header->bmax[2]);
+    return nav;
+}
+
+int NavMesh::island(NavPolyRef ref) const {
+    unsigned int index = mesh_->decodePolyIdPoly(ref);
+    return index < islands_.size() ? islands_[index] : -1;
+}
+
+bool NavMesh::findNearestInIsland(const Vec3& point, int island, NavPolyRef& ref, Vec3& nearest) const {
+    // Wide enough at last to hold the whole mesh, wherever the point is.
+    Vec3 reach = glm::max(glm::abs(point - boundsMin_), glm::abs(point - boundsMax_)) + Vec3(1);
+    float widest = std::max({reach.x, reach.y, reach.z});
+    constexpr int kMaxPolys = 1024;
+    dtPolyRef polys[kMaxPolys];
+    for (float extent = 2;; extent *= 4) {
+        extent = std::min(extent, widest);
+        Vec3 half(extent);
+        int count = 0;
+        query_->queryPolygons(&point.x, &half.x, filter_.get(), polys, &count, kMaxPolys);
+        float best = std::numeric_limits<float>::max();
+        ref = 0;
+        for (int i = 0; i < count; ++i) {
+            if (this->island(polys[i]) != island) continue;
+            Vec3 p;
+            if (dtStatusFailed(query_->closestPointOnPoly(polys[i], &point.x, &p.x, nullptr))) continue;
+            float d = glm::dot(p - point, p - point);
+            if (d < best) {
+                best = d;
+                ref = polys[i];
+                nearest = p;
+            }
+        }
+        // Found within the box: anything nearer lies within it too.
+        if (ref && std::sqrt(best) <= extent) return true;
+        if (extent >= widest) return ref != 0;
+    }
+}
+
+bool NavMesh::findNearest(const Vec3& point, const Vec3& halfExtents, NavPolyRef& ref, Vec3& nearest,
+                          bool* overPoly) const {
+    ref = 0;
+    bool over = false;
+    float pt[3];
+    if (dtStatusFailed(query_->findNearestPoly(&point.x, &halfExtents.x, filter_.get(), &ref, pt, &over)) || !ref)
+        return false;
+    nearest = Vec3(pt[0], pt[1], pt[2]);
+    if (overPoly) *overPoly = over;
+    return true;
+}
+
+float NavMesh::height(NavPolyRef ref, const Vec3& point) const {
+    float h = point.y;
+    query_->getPolyHeight(ref, &point.x, &h);
+    return h;
+}
+
+float NavMesh::groundOffset(NavPolyRef ref) const {
+    unsigned int index = mesh_->decodePolyIdPoly(ref);
+    return index < groundOffsets_.size() ? groundOffsets_[index] : 0.0f;
+}
+
+}  // namespace sb

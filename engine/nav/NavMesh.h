@@ -1,0 +1,78 @@
+#pragma once
+// The navigation mesh: baked by Recast from triangles, queried through Detour.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/data/Json.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtQueryFilter;
+
+namespace sb {
+
+using NavPolyRef = unsigned int;
+
+// The agent size the mesh is baked for, and the bake's resolution; a scene's
+// "navigation": {...} settings override these.
+struct NavMeshSettings {
+    float agentRadius = 0.5f;   // metres kept clear of walls
+    float agentHeight = 2.0f;   // headroom needed
+    float agentClimb = 0.4f;    // highest step walked up
+    float agentSlope = 45.0f;   // steepest walkable slope, degrees
+    float cellSize = 0.2f;      // horizontal resolution
+    float cellHeight = 0.2f;    // vertical resolution
+
+    // Reads the settings block; returns what is wrong with it (empty when it is fine). Known keys
+    // only, each a positive number (the slope below 90 degrees).
+    std::string read(const Json& block);
+};
+
+class NavMesh {
+public:
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    // Bakes walkable surfaces from world-space triangles (counter-clockwise seen from outside).
+    // Returns null and says why when nothing walkable comes out.
+    static std::unique_ptr<NavMesh> bake(const std::vector<Vec3>& vertices, const std::vector<int>& triangles,
+                                         const NavMeshSettings& settings, std::string& error);
+
+    const NavMeshSettings& settings() const { return settings_; }
+    int polygonCount() const { return polygonCount_; }
+
+    // The polygon nearest to `point` within the box of `halfExtents`; `overPoly` tells whether
+    // the point lies above or below that polygon rather than beside it.
+    bool findNearest(const Vec3& point, const Vec3& halfExtents, NavPolyRef& ref, Vec3& nearest,
+                     bool* overPoly = nullptr) const;
+    // Polygons joined by walkable links share an island: a path never leaves its island.
+    int island(NavPolyRef ref) const;
+    // The point of `island` nearest to `point`, searching ever wider boxes around it.
+    bool findNearestInIsland(const Vec3& point, int island, NavPolyRef& ref, Vec3& nearest) const;
+    // The mesh's height at a point on a polygon (on the detail surface).
+    float height(NavPolyRef ref, const Vec3& point) const;
+    // How far the mesh lies above the ground it was baked from, on this polygon: Recast rounds
+    // surfaces up to its cells, and agents stand on the ground, not on the rounding.
+    float groundOffset(NavPolyRef ref) const;
+
+    dtNavMesh* detour() const { return mesh_; }
+    dtNavMeshQuery* query() const { return query_; }
+    const dtQueryFilter& filter() const { return *filter_; }
+
+private:
+    NavMesh() = default;
+
+    NavMeshSettings settings_;
+    dtNavMesh* mesh_ = nullptr;
+    dtNavMeshQuery* query_ = nullptr;
+    std::unique_ptr<dtQueryFilter> filter_;
+    std::vector<float> groundOffsets_;  // by polygon index in the one tile
+    std::vector<int> islands_;          // likewise
+    Vec3 boundsMin_{0}, boundsMax_{0};
+    int polygonCount_ = 0;
+};
+
+}  // namespace sb

@@ -1,0 +1,279 @@
+#include "engine/nav/NavMeshAgent.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/nav/NavigationSystem.h"
+
+namespace sb {
+
+static ComponentType<NavMeshAgent> registration("NavMeshAgent");
+
+namespace {
+constexpr int kMaxPath = 512;     // polygons in a path
+constexpr int kSteerCorners = 4;  // corners looked at while walking
+constexpr int kMaxCorners = 256;  // corners summed for the remaining distance
+constexpr float kArrived = 1e-3f; // closer than this to the stopping point is there
+constexpr float kMovedByCode = 1e-4f;
+
+Vec3 horizontal(Vec3 v) {
+    v.y = 0;
+    return v;
+}
+}  // namespace
+
+struct NavMeshAgent::State {
+    dtPathCorridor corridor;
+    NavPolyRef ref = 0;
+    Vec3 meshPosition{0};  // on the mesh surface
+    Vec3 velocity{0};
+    Vec3 destination{0};
+    Vec3 written{0};       // the object position the agent last set
+    bool onMesh = false;
+    bool hasPath = false;
+    bool stopped = false;
+    dtPolyRef path[kMaxPath];
+};
+
+NavMeshAgent::NavMeshAgent() = default;
+NavMeshAgent::~NavMeshAgent() = default;
+
+void NavMeshAgent::describe(TypeBuilder<NavMeshAgent>& t) {
+    t.heading("Steering");
+    t.field("speed", &NavMeshAgent::speed).tooltip("Metres per second.");
+    t.field("acceleration", &NavMeshAgent::acceleration).tooltip("Metres per second squared, speeding up and braking.");
+    t.field("angularSpeed", &NavMeshAgent::angularSpeed).tooltip("Degrees per second of turning toward its motion.");
+    t.field("stoppingDistance", &NavMeshAgent::stoppingDistance).tooltip("Stops this far short of the end of its path.");
+    t.field("autoBraking", &NavMeshAgent::autoBraking).tooltip("Slows down so as to stop at the end of its path.");
+    t.heading("Agent");
+    t.field("radius", &NavMeshAgent::radius);
+    t.field("height", &NavMeshAgent::height);
+    t.field("baseOffset", &NavMeshAgent::baseOffset).tooltip("The pivot's height above the ground it stands on.");
+    t.stateFn("isOnNavMesh", [](const NavMeshAgent& a) { return a.isOnNavMesh(); });
+    t.stateFn("hasPath", [](const NavMeshAgent& a) { return a.hasPath(); });
+    t.stateFn("isStopped", [](const NavMeshAgent& a) { return a.isStopped(); });
+    t.stateFn("destination", [](const NavMeshAgent& a) { return a.destination(); });
+    t.stateFn("remainingDistance", [](const NavMeshAgent& a) { return a.remainingDistance(); });
+    t.stateFn("velocity", [](const NavMeshAgent& a) { return a.velocity(); });
+}
+
+void NavMeshAgent::OnEnable() {
+    if (!state_) {
+        state_ = std::make_unique<State>();
+        state_->corridor.init(kMaxPath);
+    }
+    system_ = &scene()->system<NavigationSystem>();
+    system_->agentEnabled(this);
+}
+
+void NavMeshAgent::OnDisable() {
+    if (system_) system_->agentDisabled(this);
+    system_ = nullptr;
+    if (state_) {
+        state_->onMesh = state_->hasPath = false;
+        state_->velocity = Vec3(0);
+    }
+}
+
+void NavMeshAgent::place() {
+    State& s = *state_;
+    s.onMesh = s.hasPath = false;
+    s.velocity = Vec3(0);
+    const NavMesh* mesh = system_ ? system_->mesh() : nullptr;
+    if (!mesh) return;
+    Transform* t = transform();
+    Vec3 feet = t->position() - Vec3(0, baseOffset, 0);
+    const NavMeshSettings& set = mesh->settings();
+    NavPolyRef ref = 0;
+    Vec3 nearest;
+    bool over = false;
+    // On the mesh: over a polygon, or within an agent radius of one, and within an agent
+    // height above or below it.
+    bool found = mesh->findNearest(feet, Vec3(set.agentRadius, set.agentHeight, set.agentRadius), ref, nearest, &over);
+    if (found && !over) {
+        Vec3 d = horizontal(nearest - feet);
+        found = glm::dot(d, d) <= set.agentRadius * set.agentRadius;
+    }
+    if (!found) {
+        Log::warning("NavMeshAgent on '" + gameObject()->path() + "' is not on the navigation mesh");
+        return;
+    }
+    s.ref = ref;
+    s.meshPosition = nearest;
+    s.corridor.reset(ref, &nearest.x);
+    s.onMesh = true;
+    t->setPosition(Vec3(nearest.x, nearest.y - mesh->groundOffset(ref) + baseOffset, nearest.z));
+    s.written = t->position();
+}
+
+bool NavMeshAgent::setDestination(const Vec3& target) {
+    if (!state_ || !state_->onMesh || !system_ || !system_->mesh()) return false;
+    State& s = *state_;
+    const NavMesh& mesh = *system_->mesh();
+    NavPolyRef endRef = 0;
+    Vec3 end;
+    // A target that the agent's island does not reach (on a table, behind a closed wall, in the
+    // air) is replaced by the island's point nearest to it: the partial path ends there.
+    int island = mesh.island(s.corridor.getFirstPoly());
+    if (!mesh.findNearest(target, Vec3(2, 4, 2), endRef, end) || mesh.island(endRef) != island) {
+        if (!mesh.findNearestInIsland(target, island, endRef, end)) return false;
+    }
+    int count = 0;
+    dtNavMeshQuery* q = mesh.query();
+    dtStatus status = q->findPath(s.corridor.getFirstPoly(), endRef, &s.meshPosition.x, &end.x, &mesh.filter(), s.path,
+                                  &count, kMaxPath);
+    if (dtStatusFailed(status) || count == 0) return false;
+    Vec3 pathEnd = end;
+    if (s.path[count - 1] != endRef) {
+        // A path too long for the corridor: it ends where it was cut.
+        q->closestPointOnPoly(s.path[count - 1], &end.x, &pathEnd.x, nullptr);
+    }
+    s.corridor.setCorridor(&pathEnd.x, s.path, count);
+    s.destination = target;
+    s.hasPath = true;
+    return true;
+}
+
+Vec3 NavMeshAgent::destination() const {
+    if (state_ && state_->hasPath) return state_->destination;
+    return transform()->position();
+}
+
+float NavMeshAgent::remainingDistance() const {
+    if (!state_ || !state_->hasPath || !system_ || !system_->mesh()) return 0;
+    State& s = *state_;
+    const NavMesh& mesh = *system_->mesh();
+    float corners[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef polys[kMaxCorners];
+    int n = s.corridor.findCorners(corners, flags, polys, kMaxCorners, mesh.query(), &mesh.filter());
+    float total = 0;
+    Vec3 previous = s.meshPosition;
+    for (int i = 0; i < n; ++i) {
+        Vec3 c(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+        total += math::distance(previous, c);
+        previous = c;
+    }
+    return total;
+}
+
+bool NavMeshAgent::hasPath() const { return state_ && state_->hasPath; }
+
+bool NavMeshAgent::isStopped() const { return state_ && state_->stopped; }
+
+void NavMeshAgent::setStopped(bool stopped) {
+    if (!state_) {
+        state_ = std::make_unique<State>();
+        state_->corridor.init(kMaxPath);
+    }
+    state_->stopped = stopped;
+}
+
+void NavMeshAgent::resetPath() {
+    if (!state_ || !state_->hasPath) return;
+    state_->hasPath = false;
+    state_->corridor.reset(state_->ref, &state_->meshPosition.x);
+}
+
+Vec3 NavMeshAgent::velocity() const { return state_ ? state_->velocity : Vec3(0); }
+
+void NavMeshAgent::setVelocity(const Vec3& velocity) {
+    if (state_ && state_->onMesh) state_->velocity = horizontal(velocity);
+}
+
+bool NavMeshAgent::isOnNavMesh() const { return state_ && state_->onMesh; }
+
+bool NavMeshAgent::warp(const Vec3& position) {
+    if (!state_ || !system_) return false;
+    transform()->setPosition(position);
+    place();
+    return state_->onMesh;
+}
+
+void NavMeshAgent::move(float dt) {
+    State& s = *state_;
+    const NavMesh* mesh = system_->mesh();
+    if (!mesh || !s.onMesh) return;
+    Transform* t = transform();
+    if (math::distance(t->position(), s.written) > kMovedByCode) {
+        // Code put the object somewhere else: stand there, and head on for the same place.
+        bool had = s.hasPath;
+        Vec3 destination = s.destination;
+        place();
+        if (!s.onMesh) return;
+        if (had) setDestination(destination);
+    }
+    if (!(dt > 0)) return;
+    dtNavMeshQuery* q = mesh->query();
+    const dtQueryFilter* filter = &mesh->filter();
+    const bool walking = s.hasPath && !s.stopped;
+
+    Vec3 desired(0);
+    float toStop = std::numeric_limits<float>::infinity();  // along the path to the stopping point
+    if (walking) {
+        float corners[kSteerCorners * 3];
+        unsigned char flags[kSteerCorners];
+        dtPolyRef polys[kSteerCorners];
+        int n = s.corridor.findCorners(corners, flags, polys, kSteerCorners, q, filter);
+        if (n == 0) {
+            toStop = 0;
+        } else {
+            float along = 0;
+            Vec3 previous = s.meshPosition;
+            for (int i = 0; i < n; ++i) {
+                Vec3 c(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+                along += math::distance(previous, c);
+                previous = c;
+            }
+            float braking = speed * speed / (2 * std::max(acceleration, 1e-3f));
+            if (flags[n - 1] & DT_STRAIGHTPATH_END) toStop = along - stoppingDistance;
+            else if (along < stoppingDistance + braking + 1) toStop = remainingDistance() - stoppingDistance;
+            Vec3 direction = math::normalized(horizontal(Vec3(corners[0], corners[1], corners[2]) - s.meshPosition));
+            float limit = std::max(0.0f, speed);
+            if (autoBraking && std::isfinite(toStop)) limit = std::min(limit, std::sqrt(2 * std::max(acceleration, 0.0f) * std::max(toStop, 0.0f)));
+            desired = direction * limit;
+        }
+    }
+
+    Vec3 v = horizontal(s.velocity);
+    if (walking && toStop <= kArrived) v = Vec3(0);  // there: it stands
+    else v = math::moveTowards(v, desired, std::max(acceleration, 0.0f) * dt);
+    Vec3 step = v * dt;
+    float length = math::length(step);
+    if (walking && length > std::max(toStop, 0.0f)) step *= std::max(toStop, 0.0f) / length;
+    if (math::length(step) > 0) {
+        Vec3 target = s.meshPosition + step;
+        s.corridor.movePosition(&target.x, q, filter);
+        Vec3 reached(s.corridor.getPos()[0], s.corridor.getPos()[1], s.corridor.getPos()[2]);
+        s.velocity = horizontal(reached - s.meshPosition) / dt;  // what it really did, walls included
+        s.meshPosition = reached;
+        s.ref = s.corridor.getFirstPoly();
+        t->setPosition(Vec3(reached.x, reached.y - mesh->groundOffset(s.ref) + baseOffset, reached.z));
+        s.written = t->position();
+    } else {
+        s.velocity = Vec3(0);
+    }
+
+    // Turn toward the motion, no faster than angularSpeed.
+    Vec3 heading = horizontal(s.velocity);
+    if (math::length(heading) > 0.01f) {
+        Vec3 forward = horizontal(t->forward());
+        if (math::length(forward) > 1e-4f) {
+            float current = std::atan2(forward.x, forward.z) * math::kRadToDeg;
+            float wanted = std::atan2(heading.x, heading.z) * math::kRadToDeg;
+            float delta = std::remainder(wanted - current, 360.0f);
+            float most = std::max(0.0f, angularSpeed) * dt;
+            t->rotate(Vec3(0, 1, 0), std::clamp(delta, -most, most), Space::World);
+        }
+    }
+}
+
+}  // namespace sb

@@ -1,0 +1,267 @@
+// Navigation-mesh agents: walking round a wall, stopping distance, remaining distance, partial
+// paths, agents off the mesh, the stopped flag, turning, the bake's agent size, and a
+// kinematic body that follows its agent.
+#include <gtest/gtest.h>
+
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavigationSystem.h"
+#include "tests/engine/physics/PhysicsFixtures.h"
+
+namespace sb::test {
+namespace {
+
+float flatDistance(Vec3 a, Vec3 b) {
+    a.y = b.y = 0;
+    return math::distance(a, b);
+}
+
+GameObject* makeAgent(Scene& s, Vec3 position) {
+    GameObject* o = s.createObject("Agent");
+    o->transform()->setPosition(position);
+    o->addComponent<NavMeshAgent>();
+    return o;
+}
+
+// A 20 x 20 m floor with its top at y = 0 and a wall across it from x = -5 to 5 at z = 0.
+void floorAndWall(Scene& s) {
+    makeBox(s, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    makeBox(s, "Wall", {0, 1, 0}, {10, 2, 0.5f});
+}
+
+TEST(NavMeshAgent, WalksRoundAWallToItsTarget) {
+    Harness h;
+    h.buildScene([](Scene& s) {
+        floorAndWall(s);
+        makeAgent(s, {0, 0, -5});
+    });
+    auto* agent = h.get<NavMeshAgent>("Agent");
+    Transform* t = h.find("Agent")->transform();
+    ASSERT_TRUE(agent->isOnNavMesh());
+    EXPECT_NEAR(t->position().y, 0, 0.01f);  // on the floor, not on the mesh's rounding above it
+    ASSERT_TRUE(agent->setDestination({0, 0, 5}));
+    EXPECT_TRUE(agent->hasPath());
+    EXPECT_FALSE(agent->pathPending());
+    // Round a wall end, keeping the agent's clearance of about 0.6 m from it: about 15.6 m.
+    float first = agent->remainingDistance();
+    EXPECT_NEAR(first, 2 * std::hypot(5.6f, 5 - 0.85f) + 1.7f, 0.3f);
+
+    float previous = first, farthestSideways = 0;
+    for (int frame = 0; frame < 600 && agent->remainingDistance() > 0; ++frame) {
+        Vec3 before = t->position();
+        h.step();
+        Vec3 now = t->position();
+        if ((before.z < 0) != (now.z < 0)) {
+            EXPECT_GT(std::abs(now.x), 5.3f) << "crossed the wall";
+        }
+        farthestSideways = std::max(farthestSideways, std::abs(now.x));
+        float remaining = agent->remainingDistance();
+        EXPECT_LE(remaining, previous + 1e-3f) << "frame " << frame;
+        previous = remaining;
+        EXPECT_NEAR(now.y, 0, 0.01f);
+    }
+    EXPECT_NEAR(agent->remainingDistance(), 0, 1e-3);
+    EXPECT_LT(flatDistance(t->position(), {0, 0, 5}), 0.02f);
+    EXPECT_GT(farthestSideways, 5.3f);
+    EXPECT_TRUE(agent->hasPath());
+    h.step(5);
+    EXPECT_NEAR(math::length(agent->velocity()), 0, 1e-4);
+}
+
+TEST(NavMeshAgent, StopsAtItsStoppingDistance) {
+    struct Case {
+        float stoppingDistance;
+        bool autoBraking;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {2.5f, true}, {1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stopping distance " << c.stoppingDistance << (c.autoBraking ? "" : ", no braking"));
+        Harness h;
+        h.buildScene([](Scene& s) {
+            makeFloor(s);
+            makeAgent(s, {0, 0, -5});
+        });
+        auto* agent = h.get<NavMeshAgent>("Agent");
+        agent->stoppingDistance = c.stoppingDistance;
+        agent->autoBraking = c.autoBraking;
+        ASSERT_TRUE(agent->setDestination({0, 0, 5}));
+        h.run(6);
+        Transform* t = h.find("Agent")->transform();
+        EXPECT_NEAR(flatDistance(t->position(), {0, 0, 5}), c.stoppingDistance, 0.02f);
+        EXPECT_NEAR(agent->remainingDistance(), c.stoppingDistance, 0.02f);
+        EXPECT_NEAR(math::length(agent->velocity()), 0, 1e-4);
+        EXPECT_TRUE(agent->hasPath());
+    }
+}
+
+TEST(NavMeshAgent, AnUnreachableTargetGivesThePartialPathEndingNearestToIt) {
+    Harness h;
+    h.buildScene([](Scene& s) {
+        makeFloor(s);
+        // A plinth from x = 4.5 to 7.5 whose top is walkable but out of reach.
+        makeBox(s, "Plinth", {6, 1, 6}, {3, 2, 3});
+        makeAgent(s, {8, 0, -4});
+    });
+    auto* agent = h.get<NavMeshAgent>("Agent");
+    Vec3 target(5, 2, 6);  // on top, near its side at x = 4.5
+    ASSERT_TRUE(agent->setDestination(target));
+    h.run(8);
+    // It walks round to the foot of that side, an agent's clearance from it, on the floor.
+    Vec3 p = h.find("Agent")->transform()->position();
+    EXPECT_NEAR(p.x, 4.5f - 0.6f, 0.15f);
+    EXPECT_NEAR(p.z, 6, 0.15f);
+    EXPECT_NEAR(p.y, 0, 0.01f);
+    EXPECT_NEAR(agent->remainingDistance(), 0, 1e-3);
+    EXPECT_TRUE(agent->hasPath());
+}
+
+TEST(NavMeshAgent, AnAgentOffTheMeshSaysSo) {
+    struct Case {
+        const char* label;
+        Vec3 position;
+        bool onMesh;
+    };
+    const Case cases[] = {
+        {"on the floor", {3, 0, 3}, true},
+        {"a little above it", {3, 0.8f, 3}, true},
+        {"beside the floor", {25, 0, 0}, false},
+        {"high above it", {3, 6, 3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        h.buildScene([&](Scene& s) {
+            makeFloor(s);
+            makeAgent(s, c.position);
+        });
+        auto* agent = h.get<NavMeshAgent>("Agent");
+        EXPECT_EQ(agent->isOnNavMesh(), c.onMesh);
+        EXPECT_EQ(agent->setDestination({-3, 0, -3}), c.onMesh);
+        EXPECT_EQ(h.log().count("is not on the navigation mesh"), c.onMesh ? 0 : 1);
+        h.run(1);
+        Vec3 p = h.find("Agent")->transform()->position();
+        if (c.onMesh) {  // it walked
+            EXPECT_NEAR(p.y, 0, 0.01f);  // put down on the ground
+            EXPECT_LT(flatDistance(p, {3, 0, 3}), 4.0f);
+            EXPECT_GT(flatDistance(p, {3, 0, 3}), 2.0f);
+        } else {
+            EXPECT_EQ(p, c.position);
+            EXPECT_FALSE(agent->hasPath());
+            EXPECT_EQ(agent->remainingDistance(), 0);
+        }
+    }
+}
+
+TEST(NavMeshAgent, TheStoppedFlagHaltsItWithoutLosingItsPath) {
+    Harness h;
+    h.buildScene([](Scene& s) {
+        makeFloor(s);
+        makeAgent(s, {0, 0, -8});
+    });
+    auto* agent = h.get<NavMeshAgent>("Agent");
+    Transform* t = h.find("Agent")->transform();
+    ASSERT_TRUE(agent->setDestination({0, 0, 8}));
+    h.run(1);
+    float walked = t->position().z;
+    agent->setStopped(true);
+    h.run(1);
+    // It brakes within speed² / (2 acceleration) and stands.
+    float halted = t->position().z;
+    EXPECT_LT(halted - walked, 3.5f * 3.5f / 16 + 0.01f);
+    h.run(1);
+    EXPECT_EQ(t->position().z, halted);
+    EXPECT_TRUE(agent->isStopped());
+    EXPECT_TRUE(agent->hasPath());
+    EXPECT_NEAR(agent->remainingDistance(), 8 - halted, 1e-3);
+    EXPECT_EQ(agent->destination(), Vec3(0, 0, 8));
+
+    agent->setStopped(false);
+    h.run(6);
+    EXPECT_LT(flatDistance(t->position(), {0, 0, 8}), 0.02f);
+
+    // A reset path leaves it standing where it is, with nowhere to go.
+    ASSERT_TRUE(agent->setDestination({0, 0, -8}));
+    h.run(1);
+    agent->resetPath();
+    agent->setVelocity({0, 0, 0});
+    Vec3 at = t->position();
+    h.run(1);
+    EXPECT_EQ(t->position(), at);
+    EXPECT_FALSE(agent->hasPath());
+    EXPECT_EQ(agent->remainingDistance(), 0);
+}
+
+TEST(NavMeshAgent, TurnsTowardItsMotionAtItsAngularSpeed) {
+    Harness h;
+    h.buildScene([](Scene& s) {
+        makeFloor(s);
+        makeAgent(s, {0, 0, 0});  // facing +Z
+    });
+    auto* agent = h.get<NavMeshAgent>("Agent");
+    Transform* t = h.find("Agent")->transform();
+    ASSERT_TRUE(agent->setDestination({8, 0, 0}));
+    float previousYaw = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        h.step();
+        float yaw = std::atan2(t->forward().x, t->forward().z) * math::kRadToDeg;
+        EXPECT_LE(yaw - previousYaw, 120.0f / 60.0f + 1e-3f);
+        previousYaw = yaw;
+    }
+    EXPECT_NEAR(previousYaw, 60, 0.5f);  // half a second at 120 degrees a second
+    h.run(1);
+    EXPECT_NEAR(std::atan2(t->forward().x, t->forward().z) * math::kRadToDeg, 90, 0.5f);
+    EXPECT_NEAR(t->up().y, 1, 1e-5);
+}
+
+TEST(NavMeshAgent, TheSceneSettingsGiveTheBakesAgentSize) {
+    // A wall across the floor with a 0.9 m gap: too narrow for the default 0.5 m agent, wide
+    // enough for a 0.3 m one.
+    struct Case {
+        const char* settings;
+        bool throughTheGap;
+    };
+    const Case cases[] = {{"{}", false}, {R"({"navigation": {"agentRadius": 0.3, "cellSize": 0.1}})", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Harness h;
+        h.buildScene([&](Scene& s) {
+            s.setSettings(Json::parse(c.settings));
+            makeFloor(s);
+            makeBox(s, "Left", {-5.45f, 1, 0}, {10, 2, 0.5f});
+            makeBox(s, "Right", {5.45f, 1, 0}, {10, 2, 0.5f});
+            makeAgent(s, {0, 0, -3});
+        });
+        auto* agent = h.get<NavMeshAgent>("Agent");
+        ASSERT_TRUE(agent->setDestination({0, 0, 3}));
+        EXPECT_EQ(agent->remainingDistance() < 6.5f, c.throughTheGap) << agent->remainingDistance();
+    }
+    Harness h;
+    EXPECT_EQ(h.loadSceneText(R"({"settings": {"navigation": {"agentRadius": "wide"}}, "objects": []})"), "");
+    EXPECT_TRUE(h.log().contains("TestScene: settings: navigation: \"agentRadius\" must be a number"));
+}
+
+TEST(NavMeshAgent, AKinematicBodyOnTheAgentFollowsIt) {
+    Harness h;
+    h.buildScene([](Scene& s) {
+        floorAndWall(s);
+        GameObject* agent = makeAgent(s, {0, 0, -5});
+        // The agent's own collider is no obstacle in the bake.
+        auto* capsule = agent->addComponent<CapsuleCollider>();
+        capsule->setRadius(0.4f);
+        capsule->setCenter({0, 1, 0});
+        agent->addComponent<Rigidbody>()->setKinematic(true);
+        makeCapsule(s, "Bodyless", {3, 0, -5}, 0.4f, 2)->addComponent<NavMeshAgent>();
+    });
+    auto* agent = h.get<NavMeshAgent>("Agent");
+    ASSERT_TRUE(agent->isOnNavMesh());
+    ASSERT_TRUE(h.get<NavMeshAgent>("Bodyless")->isOnNavMesh());
+    ASSERT_TRUE(agent->setDestination({0, 0, 5}));
+    ASSERT_TRUE(h.stepUntil([&] { return agent->remainingDistance() == 0; }, 600));
+    h.step(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 5, 5}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.gameObject()->name(), "Agent");
+    EXPECT_NEAR(hit.point.y, 2, 0.02f);
+}
+
+}  // namespace
+}  // namespace sb::test
