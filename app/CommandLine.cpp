@@ -130,6 +130,8 @@ int run(const CommandLine& cl) {
         }
     }
     bool headless = cl.headless || std::getenv("STILLBREATH_HEADLESS") != nullptr;
+    // A run without a window plays no sound: OpenAL's null driver keeps the states without a card.
+    if (headless) setenv("ALSOFT_DRIVERS", "null", 0);
     if (headless && !cl.frames && !cl.seconds && cl.inputScript.empty()) {
         std::fprintf(stderr, "stillbreath: --headless needs --frames, --seconds or an --input-script that quits\n");
         return 2;
