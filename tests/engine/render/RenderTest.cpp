@@ -8,6 +8,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Overlay.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcess.h"
@@ -91,6 +92,49 @@ TEST(Render, LightColourTintsWhatItLights) {
                 EXPECT_GT(channels[c.channel], channels[i] + 0.2f) << "channel " << c.channel;
             }
     }
+}
+
+TEST(Render, EachKindOfLightReachesWhereItShines) {
+    // The camera looks at a wide wall 4 m ahead; each light is tried alone. Points: the middle of
+    // the view, and 30 degrees to the right (outside a 20-degree spot cone).
+    struct Case {
+        const char* light;
+        bool middleLit, sideLit;
+    } cases[] = {
+        {R"("lightType": "Spot", "spotAngle": 20, "range": 10)", true, false},
+        {R"("lightType": "Spot", "spotAngle": 90, "range": 10)", true, true},
+        {R"("lightType": "Point", "range": 10)", true, true},
+        {R"("lightType": "Point", "range": 3)", false, false},  // short of the wall
+        {R"("lightType": "Directional")", true, true},
+    };
+    for (const Case& c : cases) {
+        test::Harness h(offscreen());
+        std::string scene = std::string(R"({ "settings": { "ambientLight": [0, 0, 0] }, "objects": [
+            { "name": "Camera", "tag": "MainCamera", "components": [{ "type": "Camera" }] },
+            { "name": "Wall", "position": [0, 0, 4.1], "scale": [40, 10, 0.2], "components": [{ "type": "MeshRenderer" }] },
+            { "name": "Light", "components": [{ "type": "Light", )") + c.light + R"( }] } ] })";
+        ASSERT_EQ(h.loadSceneText(scene), "");
+        Frame f = draw(h);
+        // 30 degrees right of the middle: tan 30 / (tan 30 * 16 / 9) of the half width.
+        const int side = 640 + 360;
+        EXPECT_EQ(brightness(f.centre()) > 0.05f, c.middleLit) << c.light;
+        EXPECT_EQ(brightness(f.at(side, 360)) > 0.05f, c.sideLit) << c.light;
+    }
+}
+
+TEST(Render, TextureIsMultipliedByTheColour) {
+    test::Harness h(offscreen());
+    ASSERT_EQ(h.loadSceneText(R"({ "settings": { "ambientLight": [1, 1, 1] }, "objects": [
+        { "name": "Camera", "tag": "MainCamera", "components": [{ "type": "Camera" }] },
+        { "name": "Wall", "position": [0, 0, 2], "scale": [10, 10, 0.1],
+          "components": [{ "type": "MeshRenderer", "color": [1, 1, 0.5] }] } ] })"),
+              "");
+    auto texture = std::make_shared<Texture>(2, 2, Color(0, 1, 1, 1));
+    h.get<MeshRenderer>("Wall")->texture = texture;
+    Color px = draw(h).centre();
+    EXPECT_NEAR(px.r, 0, 0.01f);
+    EXPECT_NEAR(px.g, 1, 0.01f);
+    EXPECT_NEAR(px.b, 0.5f, 0.01f);
 }
 
 TEST(Render, RedVignetteReddensTheCornersOnly) {
