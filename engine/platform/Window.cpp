@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -50,11 +51,14 @@ bool Window::open() {
     int w = o.screenWidth > 0 ? o.screenWidth : 1280;
     int h = o.screenHeight > 0 ? o.screenHeight : 720;
 
-    // Desktop GL 3.3 core first; GLES 3.0 (what phones have) when that is all there is.
+    // Desktop GL 3.3 core first; GLES 3.0 (what phones have) when that is all there is, or first
+    // when STILLBREATH_GL=es asks for it (to check the shaders against GLES on a desktop).
     struct Attempt {
         int profile, major, minor;
     };
-    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+    Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+    if (const char* gl = std::getenv("STILLBREATH_GL"); gl && std::strcmp(gl, "es") == 0)
+        std::swap(attempts[0], attempts[1]);
     std::string failure;
     for (const Attempt& a : attempts) {
         SDL_GL_ResetAttributes();

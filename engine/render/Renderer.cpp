@@ -216,11 +216,27 @@ struct Target {
 
 Renderer* g_renderer = nullptr;
 
+// The mesh program's per-draw uniforms, looked up once.
+struct MeshUniforms {
+    GLint model, normalMatrix, color, emission, lightCount, lightPosition, lightColor, lightDirection;
+    void find(Program& p) {
+        model = p["uModel"];
+        normalMatrix = p["uNormalMatrix"];
+        color = p["uColor"];
+        emission = p["uEmission"];
+        lightCount = p["uLightCount"];
+        lightPosition = p["uLightPosition"];
+        lightColor = p["uLightColor"];
+        lightDirection = p["uLightDirection"];
+    }
+};
+
 }  // namespace
 
 struct Renderer::Gpu {
     bool gles = false;
     Program mesh, particle, post, overlay;
+    MeshUniforms meshUniforms{};
     std::array<GpuMesh, 5> meshes;
     GLuint emptyVao = 0;
     GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0;
@@ -386,6 +402,8 @@ bool Renderer::start() {
             return false;
         }
     }
+
+    gpu->meshUniforms.find(gpu->mesh);
 
     for (int i = 0; i < 5; ++i) {
         MeshData data = buildPrimitive(PrimitiveMesh(i));
@@ -605,6 +623,7 @@ void Renderer::draw(Scene& scene) {
         std::sort(translucent.begin(), translucent.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
 
         Program& mp = g.mesh;
+        const MeshUniforms& mu = g.meshUniforms;
         glUseProgram(mp.id);
         glUniformMatrix4fv(mp["uViewProjection"], 1, GL_FALSE, &viewProjection[0][0]);
         glUniform3f(mp["uAmbient"], env.ambient.r, env.ambient.g, env.ambient.b);
@@ -647,17 +666,17 @@ void Renderer::draw(Scene& scene) {
                 lc[i] = l.color;
                 ld[i] = l.direction;
             }
-            glUniform1i(mp["uLightCount"], count);
+            glUniform1i(mu.lightCount, count);
             if (count > 0) {
-                glUniform4fv(mp["uLightPosition"], count, &lp[0].x);
-                glUniform4fv(mp["uLightColor"], count, &lc[0].x);
-                glUniform4fv(mp["uLightDirection"], count, &ld[0].x);
+                glUniform4fv(mu.lightPosition, count, &lp[0].x);
+                glUniform4fv(mu.lightColor, count, &lc[0].x);
+                glUniform4fv(mu.lightDirection, count, &ld[0].x);
             }
             Mat3 normalMatrix = glm::transpose(glm::inverse(Mat3(item.model)));
-            glUniformMatrix4fv(mp["uModel"], 1, GL_FALSE, &item.model[0][0]);
-            glUniformMatrix3fv(mp["uNormalMatrix"], 1, GL_FALSE, &normalMatrix[0][0]);
-            glUniform4f(mp["uColor"], m->color.r, m->color.g, m->color.b, m->color.a);
-            glUniform3f(mp["uEmission"], m->emission.r, m->emission.g, m->emission.b);
+            glUniformMatrix4fv(mu.model, 1, GL_FALSE, &item.model[0][0]);
+            glUniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+            glUniform4f(mu.color, m->color.r, m->color.g, m->color.b, m->color.a);
+            glUniform3f(mu.emission, m->emission.r, m->emission.g, m->emission.b);
             glBindTexture(GL_TEXTURE_2D, m->texture ? g.texture(*m->texture) : g.white);
             const GpuMesh& mesh = g.meshes[size_t(m->mesh)];
             glBindVertexArray(mesh.vao);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -272,6 +273,37 @@ TEST(Render, UiOverlayDrawsOverTheViewAndFollowsItsTexture) {
     // A picture no longer drawn is gone from the screen.
     image->setEnabled(false);
     EXPECT_EQ(draw(h).at(50, 50), Color(0, 0, 1, 1));
+}
+
+TEST(Render, PictureDrawnByAnEarlierEngineIsUploadedAgain) {
+    // Pictures may outlive an engine (a font atlas is baked once a process); its GL name from
+    // the old context means nothing in the new one.
+    auto picture = std::make_shared<Texture>(4, 4, Color::red());
+    const char* scene = R"({ "settings": { "background": [0, 0, 1] }, "objects": [
+        { "name": "Canvas", "components": [{ "type": "Canvas", "referenceResolution": [1280, 720] }], "children": [
+          { "name": "Picture", "components": [{ "type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
+              "pivot": [0, 1], "sizeDelta": [100, 100] }, { "type": "Image" }] } ] } ] })";
+    for (int run = 0; run < 2; ++run) {
+        test::Harness h(offscreen());
+        ASSERT_EQ(h.loadSceneText(scene), "");
+        h.get<Image>("Canvas/Picture")->sprite = picture;
+        EXPECT_EQ(draw(h).at(50, 50), Color(1, 0, 0, 1)) << "run " << run;
+    }
+}
+
+TEST(Render, ShadersBuildAndDrawOnGles) {
+    setenv("STILLBREATH_GL", "es", 1);
+    {
+        test::Harness h(offscreen());
+        ASSERT_EQ(h.loadSceneText(kLitWall), "");
+        h.get<PostProcessVolume>("Volume")->profile()->addVignette().intensity = 0.5f;
+        Frame f = draw(h);
+        EXPECT_TRUE(h.engine().system<Window>()->isGles());
+        EXPECT_EQ(h.log().errorCount(), 0);
+        EXPECT_GT(brightness(f.centre()), 0.3f);
+        EXPECT_LT(brightness(f.at(2, 2)), 0.02f);
+    }
+    unsetenv("STILLBREATH_GL");
 }
 
 TEST(Render, ParticlesShowAndFadeAway) {
