@@ -209,3 +209,42 @@ TEST(Animator, MissingPartIsReportedAndTheRestPlays) {
     EXPECT_EQ(h.log().count("animates \"Arm\", which is not below it"), 1);
     EXPECT_NEAR(h.find("Figure/Body")->transform()->localScale().x, 2.0f, 1e-4f);
 }
+
+TEST(Animator, CreatureMovesFollowTheCreaturesParameters) {
+    test::HarnessOptions o;
+    o.frameTime = 0.05f;
+    test::Harness h(o);
+    ASSERT_EQ(h.loadSceneText(R"({ "objects": [
+        { "name": "Creature", "components": [{ "type": "Animator", "controller": "animations/Creature.json" }],
+          "children": [ { "name": "Body" }, { "name": "Head" }, { "name": "ArmL" }, { "name": "ArmR" },
+                        { "name": "LegL" }, { "name": "LegR" } ] } ] })"),
+              "");
+    auto* a = h.get<Animator>("Creature");
+    auto set = [&](bool idle, bool patrolling, bool chasing) {
+        a->setBool("isIdle", idle);
+        a->setBool("isPatrolling", patrolling);
+        a->setBool("isChasing", chasing);
+    };
+    h.step();
+    EXPECT_EQ(a->currentState(), "Walk");
+    set(false, false, true);
+    h.step();
+    EXPECT_EQ(a->currentState(), "Run");
+    a->setTrigger("doRoar");
+    h.step();
+    EXPECT_EQ(a->currentState(), "Roar");
+    h.step(20);
+    EXPECT_EQ(a->currentState(), "Roar");
+    h.step(15);  // the roar is over and the chase is on
+    EXPECT_EQ(a->currentState(), "Run");
+    set(true, false, false);
+    h.step();
+    EXPECT_EQ(a->currentState(), "Idle");
+    set(false, true, false);
+    h.step();
+    EXPECT_EQ(a->currentState(), "Walk");
+    a->setTrigger("doAttack");
+    h.step(100);
+    EXPECT_EQ(a->currentState(), "Attack");  // the lunge holds its last pose
+    EXPECT_EQ(h.log().errorCount(), 0);
+}
