@@ -23,8 +23,14 @@ bool openLinkWith(const std::string& opener, const std::string& url) {
     std::string program = opener;
     std::string address = url;
     char* argv[] = {program.data(), address.data(), nullptr};
+    // In a process group of its own, so a Ctrl-C meant for the game does not reach the browser.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    int rc = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
         Log::error("cannot start " + opener + " to open a link: " + std::strerror(rc));
         return false;
