@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayout.h"
 
 namespace sb {
 
@@ -37,8 +38,7 @@ Rect unitsRect(const GameObject* o, Canvas*& canvas) {
     }
     Rect p = unitsRect(parent->gameObject(), canvas);
     if (!canvas) return {};
-    auto* rt = o->getComponent<RectTransform>();
-    return rt ? rt->rectIn(p) : p;
+    return ui::childRect(o, p);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/render/Overlay.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/GridLayout.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -49,8 +50,7 @@ bool isRootCanvas(const Canvas* c) {
 void visitTree(GameObject* o, const Rect& parentUnits, float scale,
                const std::function<void(GameObject*, const Rect&, float)>& visit) {
     if (!o->activeInHierarchy() || o->isDestroyPending()) return;
-    auto* rt = o->getComponent<RectTransform>();
-    Rect units = rt ? rt->rectIn(parentUnits) : parentUnits;
+    Rect units = ui::childRect(o, parentUnits);
     visit(o, {units.min * scale, units.max * scale}, scale);
     for (Transform* child : o->transform()->children()) visitTree(child->gameObject(), units, scale, visit);
 }

@@ -49,6 +49,46 @@ TEST(UiLayout, CanvasScalesFromItsReferenceResolution) {
     EXPECT_EQ(ui::screenRectOf(h.find("Canvas")), (Rect{{0, 0}, {1920, 1200}}));
 }
 
+TEST(UiLayout, GridLayoutPutsActiveChildrenInRowsOfCells) {
+    Harness h;
+    h.input().setScreenSize(1280, 720);
+    // A 340 wide grid fits three cells of 100 with gaps of 20 (100 + 20 + 100 + 20 + 100).
+    ASSERT_EQ(h.loadSceneText(R"({ "objects": [
+      { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Grid", "components": [
+            { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+              "sizeDelta": [340, 300], "anchoredPosition": [10, 10] },
+            { "type": "GridLayout", "cellSize": [100, 50], "spacing": [20, 10] } ], "children": [
+          { "name": "A", "components": [ { "type": "RectTransform", "anchoredPosition": [500, 500] } ] },
+          { "name": "Hidden", "active": false, "components": [ { "type": "RectTransform" } ] },
+          { "name": "B", "components": [ { "type": "RectTransform" } ] },
+          { "name": "Plain" },
+          { "name": "C", "components": [ { "type": "RectTransform" } ] },
+          { "name": "D", "components": [ { "type": "RectTransform" } ] } ] } ] } ] })"),
+              "");
+    struct Case {
+        const char* path;
+        Rect expected;
+    } cases[] = {
+        {"Canvas/Grid/A", {{10, 260}, {110, 310}}},   // top-left, its own offsets ignored
+        {"Canvas/Grid/B", {{130, 260}, {230, 310}}},  // the inactive child takes no cell
+        {"Canvas/Grid/C", {{250, 260}, {350, 310}}},
+        {"Canvas/Grid/D", {{10, 200}, {110, 250}}},   // the next row
+        {"Canvas/Grid/Plain", {{10, 10}, {350, 310}}},  // no RectTransform: fills the grid
+    };
+    for (auto& c : cases) {
+        Rect r = ui::screenRectOf(h.find(c.path));
+        EXPECT_EQ(r, c.expected) << c.path << " got " << r.min.x << "," << r.min.y << " " << r.max.x << "," << r.max.y;
+    }
+    // Drawing and hit-testing lay it out the same way.
+    std::vector<std::pair<std::string, Rect>> visited;
+    h.scene().system<UiSystem>().forEachObject([&](GameObject* o, const Rect& r, float) {
+        if (o->name() == "D") visited.push_back({o->name(), r});
+    });
+    ASSERT_EQ(visited.size(), 1u);
+    EXPECT_EQ(visited[0].second, (Rect{{10, 200}, {110, 250}}));
+}
+
 TEST(UiText, WrapsWithinItsRectangleAndKeepsPortugueseAccents) {
     ASSERT_TRUE(Font::ui().available()) << "DejaVu Sans through fontconfig";
     const std::string text = "A criação da ação não é fácil: à noite, o coração bate mais rápido.";

@@ -1,0 +1,89 @@
+// The shipped scenes: each loads and runs clean, and their menus, panels and exit are wired to
+// what they should call.
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "game/flow/PauseController.h"
+#include "game/interaction/SimpleInventory.h"
+#include "tests/support/Harness.h"
+
+using namespace sb;
+using sb::test::Harness;
+
+TEST(ContentScenes, EverySceneLoadsAndRunsWithoutAnError) {
+    Harness h;
+    auto scenes = h.engine().buildList();
+    for (const char* needed : {"MainMenu", "Level_01", "Level_02"})
+        EXPECT_NE(std::find(scenes.begin(), scenes.end(), needed), scenes.end()) << needed;
+    for (auto& name : scenes) {
+        SCOPED_TRACE(name);
+        h.log().clear();
+        h.loadScene(name);
+        h.run(1.0);
+        for (auto& line : h.log().lines()) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
+    }
+}
+
+TEST(ContentScenes, MenuStartsTheFirstLevelWhichStartsInPlay) {
+    Harness h;
+    h.loadScene("MainMenu");
+    h.play("0.5 click Canvas/Play");
+    ASSERT_TRUE(h.stepUntil([] { return SceneManager::activeSceneName() == "Level_01"; }, 120));
+    h.step(2);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_TRUE(Input::pointerLocked());
+    EXPECT_FALSE(Input::pointerVisible());
+    for (const char* panel : {"Canvas/InventoryPanel", "Canvas/PausePanel", "Canvas/GameOverPanel"})
+        EXPECT_FALSE(h.find(panel)->activeInHierarchy()) << panel;
+    auto* inventory = h.get<game::SimpleInventory>("GameSystems");
+    ASSERT_TRUE(inventory);
+    EXPECT_TRUE(inventory->items().empty());
+}
+
+TEST(ContentScenes, LevelPanelsCallTheirOperations) {
+    Harness h;
+    h.loadScene("Level_01");
+    h.step(2);
+    // Escape pauses; the panel's resume button plays on.
+    h.play("0 key Escape press\n"
+           "0.2 click Canvas/PausePanel/Resume\n");
+    h.step(3);
+    EXPECT_TRUE(h.find("Canvas/PausePanel")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    h.run(0.3);
+    EXPECT_FALSE(h.find("Canvas/PausePanel")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+
+    // Q opens the inventory and its close button shuts it again.
+    h.play("0 key Q press\n"
+           "0.2 click Canvas/InventoryPanel/Close\n");
+    h.step(3);
+    EXPECT_TRUE(h.find("Canvas/InventoryPanel")->activeSelf());
+    EXPECT_TRUE(Input::pointerVisible());
+    h.run(0.3);
+    EXPECT_FALSE(h.find("Canvas/InventoryPanel")->activeSelf());
+    EXPECT_TRUE(Input::pointerLocked());
+
+    // From the pause panel, the menu button leaves for the main menu.
+    h.play("0 key Escape press\n"
+           "0.2 click Canvas/PausePanel/Menu\n");
+    ASSERT_TRUE(h.stepUntil([] { return SceneManager::activeSceneName() == "MainMenu"; }, 60));
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST(ContentScenes, TheLiftLeadsToTheSecondLevel) {
+    Harness h;
+    h.loadScene("Level_01");
+    h.step(2);
+    GameObject* exit = h.find("LevelExit");
+    ASSERT_TRUE(exit);
+    h.find("Player")->transform()->setPosition(exit->transform()->position() + Vec3(-3, -0.2f, 0));
+    // Walk east into the lift.
+    h.find("Player")->transform()->setRotation(math::euler({0, 90, 0}));
+    h.play("0 key W down");
+    ASSERT_TRUE(h.stepUntil([] { return SceneManager::activeSceneName() == "Level_02"; }, 180));
+    h.step(2);
+    EXPECT_TRUE(h.find("Player"));
+    EXPECT_TRUE(Input::pointerLocked());
+}

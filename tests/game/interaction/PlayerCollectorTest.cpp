@@ -1,0 +1,102 @@
+// The interaction probe: what its sweep offers, what the interact key does, and when it keeps
+// still.
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "game/interaction/CollectableItem.h"
+#include "game/interaction/PlayerCollector.h"
+#include "game/interaction/SimpleInventory.h"
+#include "tests/support/Harness.h"
+
+using namespace sb;
+using sb::test::Harness;
+
+namespace {
+
+// The probe at 1 m height looking along +Z, an item ahead (its near face 0.2 m before itemZ),
+// and a wall that the cases move in or out of the way. The pointer is locked, as in play.
+std::string probeScene(const std::string& itemLayer, double wallZ, const std::string& inputMode = "PC",
+                       double itemZ = 2) {
+    return R"({ "objects": [
+      { "name": "Player", "position": [0, 1, 0], "components": [
+          { "type": "PlayerCollector", "interactLayer": ["Walls", "Interactable"], "promptPC": "Prompt",
+            "promptMobile": "PromptMobile" } ] },
+      { "name": "Prompt" }, { "name": "PromptMobile" },
+      { "name": "Systems", "components": [
+          { "type": "SimpleInventory", "currentInputMode": ")" + inputMode + R"(", "inventoryPanel": "Panel" } ] },
+      { "name": "Panel" },
+      { "name": "Item", "layer": ")" + itemLayer + R"(", "position": [0, 1, )" + std::to_string(itemZ) + R"(], "components": [
+          { "type": "BoxCollider", "size": [0.4, 0.4, 0.4] },
+          { "type": "CollectableItem", "itemName": "Access Card" } ] },
+      { "name": "Wall", "layer": "Walls", "position": [0, 1, )" + std::to_string(wallZ) + R"(], "components": [
+          { "type": "BoxCollider", "size": [3, 3, 0.2] } ] } ] })";
+}
+
+int itemCount(Harness& h) { return int(h.get<game::SimpleInventory>("Systems")->items().size()); }
+
+}  // namespace
+
+TEST(PlayerCollector, OffersAndCollectsWhatItsSweepMeetsFirst) {
+    struct Case {
+        const char* label;
+        const char* itemLayer;
+        double wallZ, itemZ;
+        bool offered;
+    } cases[] = {
+        {"item in reach", "Interactable", 10, 2, true},
+        {"a wall in front of it", "Interactable", 1.5, 2, false},
+        {"item on a layer the probe does not see", "Default", 10, 2, false},
+        {"near face just within 2.5 m and the radius", "Interactable", 10, 2.99, true},
+        {"near face beyond 2.5 m and the radius", "Interactable", 10, 3.05, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        ASSERT_EQ(h.loadSceneText(probeScene(c.itemLayer, c.wallZ, "PC", c.itemZ)), "");
+        Input::lockPointer();
+        h.step(2);
+        EXPECT_EQ(h.find("Prompt")->activeSelf(), c.offered);
+        EXPECT_FALSE(h.find("PromptMobile")->activeSelf());
+        h.play("0 key E press");
+        h.step(2);
+        EXPECT_EQ(itemCount(h), c.offered ? 1 : 0);
+        EXPECT_EQ(h.find("Item") == nullptr, c.offered);
+        EXPECT_FALSE(h.find("Prompt")->activeSelf()) << "hidden after the pick-up, and nothing left to offer";
+    }
+}
+
+TEST(PlayerCollector, KeepsStillWhileAPanelIsOpen) {
+    Harness h;
+    ASSERT_EQ(h.loadSceneText(probeScene("Interactable", 10)), "");
+    Input::lockPointer();
+    h.step(2);
+    ASSERT_TRUE(h.find("Prompt")->activeSelf());
+
+    // The inventory panel open: no prompt, the key does nothing.
+    h.find("Panel")->setActive(true);
+    h.play("0 key E press");
+    h.step(2);
+    EXPECT_FALSE(h.find("Prompt")->activeSelf());
+    EXPECT_EQ(itemCount(h), 0);
+
+    // A visible pointer (pause, game over) suspends it too; the on-screen button still acts.
+    h.find("Panel")->setActive(false);
+    Input::freePointer();
+    h.step(2);
+    EXPECT_FALSE(h.find("Prompt")->activeSelf());
+    h.get<game::PlayerCollector>("Player")->DoCollectAction();
+    h.step();
+    EXPECT_EQ(itemCount(h), 1);
+}
+
+TEST(PlayerCollector, MobileModeShowsItsOwnPromptAndIgnoresTheKey) {
+    Harness h;
+    ASSERT_EQ(h.loadSceneText(probeScene("Interactable", 10, "Mobile")), "");
+    Input::lockPointer();
+    h.step(2);
+    EXPECT_TRUE(h.find("PromptMobile")->activeSelf());
+    EXPECT_FALSE(h.find("Prompt")->activeSelf());
+    h.play("0 key E press");
+    h.step(2);
+    EXPECT_EQ(itemCount(h), 0);
+}
