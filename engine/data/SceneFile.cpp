@@ -1,6 +1,7 @@
 #include "engine/data/SceneFile.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/core/GameObject.h"
@@ -17,9 +18,9 @@ namespace sceneio {
 
 namespace {
 
-std::vector<std::string>& settingKeys() {
-    static std::vector<std::string> keys{"ambientLight", "fog", "gravity", "navigation", "background"};
-    return keys;
+std::map<std::string, SettingCheck>& settingChecks() {
+    static std::map<std::string, SettingCheck> checks;
+    return checks;
 }
 
 class Reader : public ReadContext {
@@ -213,6 +214,8 @@ std::string applyOverrides(Json& doc, const std::vector<Engine::FieldOverride>& 
 
 }  // namespace
 
+void declareSetting(const std::string& key, SettingCheck check) { settingChecks()[key] = std::move(check); }
+
 std::string readSceneText(const std::string& text, const std::string& fileLabel, Scene& scene,
                           const std::vector<Engine::FieldOverride>& overrides) {
     Json doc;
@@ -228,9 +231,9 @@ std::string readSceneText(const std::string& text, const std::string& fileLabel,
     if (doc.contains("settings")) {
         if (!doc["settings"].is_object()) return fileLabel + ": \"settings\" must be an object";
         for (auto& [key, value] : doc["settings"].items()) {
-            bool known = false;
-            for (auto& k : settingKeys()) known = known || k == key;
-            if (!known) return fileLabel + ": settings: unknown key \"" + key + "\"";
+            auto check = settingChecks().find(key);
+            if (check == settingChecks().end()) return fileLabel + ": settings: unknown key \"" + key + "\"";
+            if (auto error = check->second(value); !error.empty()) return fileLabel + ": settings: " + error;
         }
         scene.setSettings(doc["settings"]);
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Reading scene files, instantiating templates and dumping scenes through the type registry.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,15 @@ class Scene;
 class Template;
 
 namespace sceneio {
+
+// A key of a scene file's "settings" block and the check of its value (an error, empty when
+// fine). The module that reads a setting declares it, so a bad value refuses the file.
+using SettingCheck = std::function<std::string(const Json& value)>;
+void declareSetting(const std::string& key, SettingCheck check);
+
+struct SettingDeclaration {
+    SettingDeclaration(const std::string& key, SettingCheck check) { declareSetting(key, std::move(check)); }
+};
 
 // Fills an empty scene from a file. Returns an error naming the file, the object, the component
 // and the field; on error the scene must be discarded.

@@ -4,12 +4,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/data/SceneFile.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 
 namespace sb {
 
 static SceneSystemType<NavigationSystem> registration(200);
+static sceneio::SettingDeclaration navigationSetting("navigation", [](const Json& block) {
+    NavMeshSettings settings;
+    return settings.read(block);
+});
 
 NavigationSystem::NavigationSystem() = default;
 NavigationSystem::~NavigationSystem() = default;

@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/data/SceneFile.h"
+
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@ namespace sb {
 
 static SceneSystemType<PhysicsWorld> registration(100);
 
+
 using namespace physics_detail;
 
 namespace physics_detail {
@@ -37,6 +40,15 @@ float bulletDamping(float k) {
 }  // namespace physics_detail
 
 namespace {
+
+bool isGravity(const Json& g) {
+    bool ok = g.is_array() && g.size() == 3;
+    for (size_t i = 0; ok && i < 3; ++i) ok = g[i].is_number() && std::isfinite(g[i].get<double>());
+    return ok;
+}
+sceneio::SettingDeclaration gravitySetting("gravity", [](const Json& g) {
+    return isGravity(g) ? std::string() : std::string("\"gravity\" must be [x, y, z]");
+});
 
 constexpr float kDefaultGravityY = -9.81f;
 // Contacts closer than this keep a collision going once it has begun (Bullet keeps manifold
@@ -196,9 +208,7 @@ struct PhysicsWorld::Impl {
         const Json& settings = self.scene().settings();
         if (!settings.is_object() || !settings.contains("gravity")) return;
         const Json& g = settings["gravity"];
-        bool ok = g.is_array() && g.size() == 3;
-        for (size_t i = 0; ok && i < 3; ++i) ok = g[i].is_number() && std::isfinite(g[i].get<double>());
-        if (!ok) {
+        if (!isGravity(g)) {
             std::string file = self.scene().file().empty() ? self.scene().name() : self.scene().file();
             Log::error(file + ": settings: \"gravity\" must be [x, y, z]; using (0, -9.81, 0)");
             return;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/data/SceneFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -64,6 +65,19 @@ std::string RenderScene::readEnvironment(const Json& settings, Environment& out)
     out = e;
     return {};
 }
+
+namespace {
+// The file reader refuses a scene whose environment settings cannot be read.
+std::string checkEnvironment(const std::string& key, const Json& value) {
+    Environment e;
+    std::string error = RenderScene::readEnvironment(Json{{key, value}}, e);
+    const std::string prefix = "settings: ";
+    return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+}
+sceneio::SettingDeclaration ambientSetting("ambientLight", [](const Json& v) { return checkEnvironment("ambientLight", v); });
+sceneio::SettingDeclaration backgroundSetting("background", [](const Json& v) { return checkEnvironment("background", v); });
+sceneio::SettingDeclaration fogSetting("fog", [](const Json& v) { return checkEnvironment("fog", v); });
+}  // namespace
 
 void RenderScene::sceneLoaded() {
     if (auto error = readEnvironment(scene().settings(), environment_); !error.empty())

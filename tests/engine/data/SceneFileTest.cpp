@@ -132,6 +132,9 @@ TEST(SceneFile, RefusesBadFilesNamingThePlace) {
         {R"({"things": []})", {"unknown key \"things\""}},
         {R"([1, 2])", {"must be a JSON object"}},
         {R"({"objects": [], "settings": {"weather": 1}})", {"unknown key \"weather\""}},
+        {R"({"objects": [], "settings": {"gravity": [0, "down", 0]}})", {"Bad.json: settings: \"gravity\" must be"}},
+        {R"({"objects": [], "settings": {"fog": {"color": [0, 0, 0], "density": -1}}})", {"Bad.json: settings: fog"}},
+        {R"({"objects": [], "settings": {"navigation": {"agentRadius": "wide"}}})", {"Bad.json: settings:", "agentRadius"}},
     };
     for (const Case& c : cases) {
         test::Harness h;

@@ -235,8 +235,9 @@ TEST(NavMeshAgent, TheSceneSettingsGiveTheBakesAgentSize) {
         EXPECT_EQ(agent->remainingDistance() < 6.5f, c.throughTheGap) << agent->remainingDistance();
     }
     Harness h;
-    EXPECT_EQ(h.loadSceneText(R"({"settings": {"navigation": {"agentRadius": "wide"}}, "objects": []})"), "");
-    EXPECT_TRUE(h.log().contains("TestScene: settings: navigation: \"agentRadius\" must be a number"));
+    EXPECT_NE(h.loadSceneText(R"({"settings": {"navigation": {"agentRadius": "wide"}}, "objects": []})")
+                  .find("TestScene.json: settings: navigation: \"agentRadius\" must be a number"),
+              std::string::npos);
 }
 
 TEST(NavMeshAgent, AKinematicBodyOnTheAgentFollowsIt) {
