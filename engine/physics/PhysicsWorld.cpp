@@ -1,9 +1,5 @@
 #include "engine/physics/PhysicsWorld.h"
 
-#include "engine/data/SceneFile.h"
-
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,15 +8,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/data/SceneFile.h"
 #include "engine/physics/BallJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/RayShapes.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace sb {
 
 static SceneSystemType<PhysicsWorld> registration(100);
-
 
 using namespace physics_detail;
 
@@ -730,7 +727,14 @@ struct PhysicsWorld::Impl {
             WorldObject* o0 = objectOf(m->getBody0());
             WorldObject* o1 = objectOf(m->getBody1());
             if (!o0 || !o1) continue;
-            for (int k = 0; k < contacts; ++k) {
+            // One pair a manifold between single shapes (its deepest point speaks for it); a
+            // compound's points may belong to different colliders.
+            int deepest = 0;
+            bool perPoint = o0->compound || o1->compound;
+            if (!perPoint)
+                for (int k = 1; k < contacts; ++k)
+                    if (m->getContactPoint(k).getDistance() < m->getContactPoint(deepest).getDistance()) deepest = k;
+            for (int k = perPoint ? 0 : deepest; k < (perPoint ? contacts : deepest + 1); ++k) {
                 const btManifoldPoint& cp = m->getContactPoint(k);
                 Collider* c0 = o0->colliderAt(cp.m_index0);
                 Collider* c1 = o1->colliderAt(cp.m_index1);
@@ -764,8 +768,8 @@ struct PhysicsWorld::Impl {
 
     void diffPairs() {
         events.clear();
-        std::vector<ContactPair> kept;
-        kept.reserve(current.size());
+        std::vector<ContactPair>& kept = scratch;  // free again once the pairs are reduced
+        kept.clear();
         size_t i = 0, j = 0;
         while (i < previous.size() || j < current.size()) {
             if (j < current.size() && (i >= previous.size() || current[j].key < previous[i].key)) {
@@ -793,7 +797,7 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
-        previous = std::move(kept);
+        std::swap(previous, kept);
         departed.clear();
     }
 
@@ -892,25 +896,41 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    // The broadphase walks the ray; each object met is tested exactly, the nearest kept.
+    struct RayCallback : btBroadphaseRayCallback {
         QueryFilter filter;
+        btVector3 from, dir;
+        float best;
         Collider* collider = nullptr;
-        RayCallback(const btVector3& from, const btVector3& to, QueryFilter f)
-            : ClosestRayResultCallback(from, to), filter(f) {
-            // The exact cast: the default one is off by millimetres on rounded shapes.
-            m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        btVector3 normal{0, 0, 0};
+
+        RayCallback(const btVector3& f, const btVector3& d, float length, QueryFilter q)
+            : filter(q), from(f), dir(d), best(length) {
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = length;
         }
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return filter.accepts(objectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+        static bool childOnMask(const void* self, int index) {
+            auto* cb = static_cast<const RayCallback*>(self);
+            return cb->filter.acceptsChild(cb->current, index);
         }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-            // A ray that starts inside a shape does not see it.
-            if (r.m_hitFraction <= 0) return m_closestHitFraction;
-            const WorldObject* o = objectOf(r.m_collisionObject);
-            int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-            if (!filter.acceptsChild(o, index)) return m_closestHitFraction;
-            collider = o->colliderAt(index);
-            return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+        const WorldObject* current = nullptr;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const WorldObject* o = objectOf(object);
+            if (!filter.accepts(o)) return true;
+            current = o;
+            ShapeHit hit;
+            if (rayShape(*object->getCollisionShape(), object->getWorldTransform(), from, dir, best, hit,
+                         o->compound ? &childOnMask : nullptr, this)) {
+                best = hit.distance;
+                m_lambda_max = best;
+                collider = o->colliderAt(hit.child);
+                normal = hit.normal;
+            }
+            return true;
         }
     };
 
@@ -946,15 +966,15 @@ struct PhysicsWorld::Impl {
         Vec3 dir;
         if (!prepare(origin, direction, maxDistance, dir)) return false;
         flush();
-        btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
-        RayCallback cb(from, to, {mask.bits, triggers == QueryTriggers::Collide});
-        world.rayTest(from, to, cb);
-        if (!cb.hasHit() || !cb.collider) return false;
+        btVector3 from = toBt(origin), d = toBt(dir);
+        RayCallback cb(from, d, maxDistance, {mask.bits, triggers == QueryTriggers::Collide});
+        broadphase.rayTest(from, from + d * maxDistance, cb);
+        if (!cb.collider) return false;
         if (hit) {
             hit->collider = cb.collider;
-            hit->point = fromBt(cb.m_hitPointWorld);
-            hit->normal = math::normalized(fromBt(cb.m_hitNormalWorld));
-            hit->distance = cb.m_closestHitFraction * maxDistance;
+            hit->point = origin + dir * cb.best;
+            hit->normal = math::normalized(fromBt(cb.normal));
+            hit->distance = cb.best;
         }
         return true;
     }

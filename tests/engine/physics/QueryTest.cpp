@@ -108,6 +108,39 @@ TEST(PhysicsQuery, ARayStartingInsideAColliderDoesNotSeeIt) {
     }
 }
 
+TEST(PhysicsQuery, RaysMeetEachShapeExactlyWhereItIs) {
+    struct Case {
+        const char* label;
+        void (*make)(Scene&);
+        Vec3 origin, direction;
+        float distance;
+        Vec3 normal;
+    };
+    const Case cases[] = {
+        {"box turned 45 degrees", [](Scene& s) { makeBox(s, "S", {0, 0, 5}, {2, 2, 2})->transform()->setEulerAngles({0, 45, 0}); },
+         {0.3f, 0, 0}, {0, 0, 1}, 3.8858f, {0.70711f, 0, -0.70711f}},
+        {"sphere scaled twice", [](Scene& s) { makeSphere(s, "S", {0, 0, 5}, 0.5f)->transform()->setLocalScale(Vec3(2)); },
+         {0.6f, 0, 0}, {0, 0, 1}, 4.2f, {0.6f, 0, -0.8f}},
+        {"capsule side", [](Scene& s) { makeCapsule(s, "S", {0, 0, 5}, 0.5f, 3); }, {0, 0, 0}, {0, 0, 1}, 4.5f, {0, 0, -1}},
+        {"capsule top", [](Scene& s) { makeCapsule(s, "S", {0, 0, 5}, 0.5f, 3); }, {0, 10, 5}, {0, -1, 0}, 8.5f, {0, 1, 0}},
+        {"capsule cap from the side", [](Scene& s) { makeCapsule(s, "S", {0, 0, 5}, 0.5f, 3); }, {0, 1.3f, 0}, {0, 0, 1},
+         4.6f, {0, 0.6f, -0.8f}},
+        {"capsule lying along X", [](Scene& s) { makeCapsule(s, "S", {0, 0, 5}, 0.5f, 3)->transform()->setEulerAngles({0, 0, 90}); },
+         {1.3f, 0, 0}, {0, 0, 1}, 4.6f, {0.6f, 0, -0.8f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        h.buildScene(c.make);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(c.origin, c.direction, 20, hit));
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4);
+        EXPECT_NEAR(math::distance(hit.point, c.origin + c.direction * c.distance), 0, 1e-4);
+        EXPECT_NEAR(math::distance(hit.normal, c.normal), 0, 1e-4);
+        EXPECT_FALSE(Physics::raycast(c.origin, c.direction, c.distance - 0.01f, hit));
+    }
+}
+
 TEST(PhysicsQuery, ASweepTouchesWhatLiesUpToItsLengthPlusItsRadius) {
     // A wall whose face is at z = 5; the sphere's radius is 0.5, so its centre can travel 4.5.
     struct Case {
