@@ -1,7 +1,9 @@
 #pragma once
 // A ball-and-socket joint (ragdoll limbs): holds a point of this object's body at the same place
 // on the connected body, or in the world when none is set. The point on the connected body is
-// taken where the anchor lies when the joint is made; jointed bodies do not collide.
+// taken where the anchor lies when the joint is made (when it is switched on and both bodies are
+// in the world); a later change of the fields needs the joint switched off and on. Jointed bodies
+// do not collide.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/TypeRegistry.h"

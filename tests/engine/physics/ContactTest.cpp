@@ -121,6 +121,29 @@ TEST(PhysicsContacts, LeavingTheWorldInsideAZoneSendsNoExit) {
     }
 }
 
+TEST(PhysicsContacts, ATriggerOnABodyRidesWithItAndNeverMeetsItsOwnBody) {
+    Harness h(oneStepFrames());
+    h.buildScene([](Scene& s) {
+        makeFloor(s)->addComponent<ContactRecorder>();
+        GameObject* carrier = makeSphere(s, "Carrier", {0, 3, 0}, 0.5f);
+        carrier->addComponent<Rigidbody>();
+        GameObject* sense = s.createObject("Sense", carrier->transform());
+        auto* zone = sense->addComponent<SphereCollider>();
+        zone->setRadius(1);
+        zone->setTrigger(true);
+        sense->addComponent<ContactRecorder>();
+    });
+    auto* sense = h.get<ContactRecorder>("Carrier/Sense");
+    h.step(20);  // falling, the zone not yet at the floor
+    EXPECT_TRUE(sense->events.empty());
+    h.run(2);
+    EXPECT_EQ(h.get<SphereCollider>("Carrier/Sense")->attachedRigidbody(), h.get<Rigidbody>("Carrier"));
+    EXPECT_EQ(withoutStays(sense->events), (std::vector<std::string>{"Enter Floor"}));
+    EXPECT_EQ(h.get<ContactRecorder>("Floor")->count("Enter Sense"), 1);
+    EXPECT_EQ(sense->count("Enter Carrier"), 0);
+    EXPECT_NEAR(h.find("Carrier")->transform()->position().y, 0.5f, 0.02f);  // the trigger holds nothing up
+}
+
 TEST(PhysicsContacts, ACollisionBeginsOncePerContactStart) {
     Harness h(oneStepFrames());
     h.buildScene([](Scene& s) {

@@ -56,6 +56,11 @@ TEST(PhysicsQuery, LayerMasksChooseWhatRaysAndSweepsSee) {
             EXPECT_NEAR(swept.point.z, c.faceZ, 2e-3);
         }
     }
+    // An object moved to another layer at run time is seen on that layer at once.
+    h.find("Near")->setLayer(kWalls);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 20, hit, LayerMask::of(kWalls)));
+    EXPECT_EQ(hit.gameObject()->name(), "Near");
 }
 
 TEST(PhysicsQuery, NearestOfSeveralHitsWinsWhateverTheOrderOfCreation) {
