@@ -60,8 +60,21 @@ struct Level {
             statics.push_back({c, alongX ? Vec3(5, 2, 0.4f) : Vec3(0.4f, 2, 5)});
         }
         for (int i = 0; i < 10; ++i) statics.push_back({{u(rng), 1, u(rng)}, {3, 2, 3}, true});
-        for (int i = 0; i < kBodies; ++i) bodyStarts.push_back({u(rng), 0.5f + float(i % 5), u(rng)});
-        for (int i = 0; i < kAgents; ++i) agentStarts.push_back({u(rng), 0, u(rng)});
+        // Starts clear of the walls, so that every agent walks and no body starts inside one.
+        auto clear = [&] {
+            for (;;) {
+                Vec3 p(u(rng), 0, u(rng));
+                bool free = true;
+                for (size_t k = 1; k < statics.size(); ++k) {
+                    const Box& b = statics[k];
+                    free = free && (b.trigger || std::abs(p.x - b.center.x) > b.size.x * 0.5f + 1 ||
+                                    std::abs(p.z - b.center.z) > b.size.z * 0.5f + 1);
+                }
+                if (free) return p;
+            }
+        };
+        for (int i = 0; i < kBodies; ++i) bodyStarts.push_back(clear() + Vec3(0, 0.5f + float(i % 5), 0));
+        for (int i = 0; i < kAgents; ++i) agentStarts.push_back(clear());
     }
 };
 
