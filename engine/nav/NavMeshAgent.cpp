@@ -162,6 +162,9 @@ float NavMeshAgent::remainingDistance() const {
         total += math::distance(previous, c);
         previous = c;
     }
+    // The steering stands within kArrived of the stopping point; that counts as there, so
+    // "remainingDistance() <= stoppingDistance" holds for an agent that has arrived.
+    if (total > stoppingDistance && total - stoppingDistance <= kArrived) return stoppingDistance;
     return total;
 }
 

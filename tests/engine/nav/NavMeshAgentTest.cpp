@@ -71,23 +71,32 @@ TEST(NavMeshAgent, StopsAtItsStoppingDistance) {
     struct Case {
         float stoppingDistance;
         bool autoBraking;
+        bool roundAWall;  // the stopping point lies past a corner of the path
     };
-    const Case cases[] = {{0, true}, {1, true}, {2.5f, true}, {1, false}};
+    const Case cases[] = {{0, true, false}, {1, true, false}, {2.5f, true, false}, {1, false, false}, {1.8f, true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "stopping distance " << c.stoppingDistance << (c.autoBraking ? "" : ", no braking"));
+        SCOPED_TRACE(testing::Message() << "stopping distance " << c.stoppingDistance << (c.autoBraking ? "" : ", no braking")
+                                        << (c.roundAWall ? ", round a wall" : ""));
         Harness h;
-        h.buildScene([](Scene& s) {
-            makeFloor(s);
-            makeAgent(s, {0, 0, -5});
+        h.buildScene([&](Scene& s) {
+            if (c.roundAWall) {
+                floorAndWall(s);
+            } else {
+                makeFloor(s);
+            }
+            makeAgent(s, {c.roundAWall ? 4.0f : 0.0f, 0, -5});
         });
         auto* agent = h.get<NavMeshAgent>("Agent");
         agent->stoppingDistance = c.stoppingDistance;
         agent->autoBraking = c.autoBraking;
         ASSERT_TRUE(agent->setDestination({0, 0, 5}));
-        h.run(6);
+        h.run(c.roundAWall ? 12 : 6);
         Transform* t = h.find("Agent")->transform();
-        EXPECT_NEAR(flatDistance(t->position(), {0, 0, 5}), c.stoppingDistance, 0.02f);
+        if (!c.roundAWall) {
+            EXPECT_NEAR(flatDistance(t->position(), {0, 0, 5}), c.stoppingDistance, 0.02f);
+        }
         EXPECT_NEAR(agent->remainingDistance(), c.stoppingDistance, 0.02f);
+        EXPECT_LE(agent->remainingDistance(), c.stoppingDistance) << "an agent that has arrived is within its stopping distance";
         EXPECT_NEAR(math::length(agent->velocity()), 0, 1e-4);
         EXPECT_TRUE(agent->hasPath());
     }
