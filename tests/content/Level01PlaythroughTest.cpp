@@ -1,0 +1,140 @@
+// The first level played from the demo's own input script: the card is picked up and shown in
+// the inventory, the breath is held, the creature patrols, finds and chases the player and
+// kills, the death camera falls, the game-over screen stops time, and the restart brings the
+// level back as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/PostProcess.h"
+#include "engine/ui/Text.h"
+#include "game/creature/SmartEnemyAI.h"
+#include "game/flow/GameManager.h"
+#include "game/interaction/SimpleInventory.h"
+#include "game/player/BreathController.h"
+#include "game/player/PlayerMovement.h"
+#include "tests/support/Harness.h"
+
+using namespace sb;
+using game::SmartEnemyAI;
+using sb::test::Harness;
+
+namespace {
+
+using State = SmartEnemyAI::State;
+
+// The demo's script without its screenshots (nothing is drawn here).
+std::string demoScript() {
+    std::ifstream in(STILLBREATH_CONTENT_DIR "/demo/Level_01.txt");
+    std::stringstream out;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("screenshot") == std::string::npos) out << line << "\n";
+    return out.str();
+}
+
+class Playthrough {
+public:
+    explicit Playthrough(Harness& h) : h_(h) {}
+
+    // Steps until `seconds` of the script have passed, noting the creature's states on the way.
+    void until(double seconds) {
+        while (h_.engine().clock().unscaledTime - start_ < seconds - 1e-6) {
+            h_.step();
+            if (auto* ai = creature()) {
+                if (states_.empty() || states_.back() != ai->currentState) states_.push_back(ai->currentState);
+            }
+        }
+    }
+    void begin() {
+        start_ = h_.engine().clock().unscaledTime;
+        h_.play(demoScript());
+    }
+    SmartEnemyAI* creature() { return h_.get<SmartEnemyAI>("Creature"); }
+    const std::vector<State>& states() const { return states_; }
+
+private:
+    Harness& h_;
+    double start_ = 0;
+    std::vector<State> states_;
+};
+
+std::vector<std::string> itemNames(Harness& h) {
+    std::vector<std::string> names;
+    for (auto& item : h.get<game::SimpleInventory>("GameSystems")->items()) names.push_back(item.name);
+    return names;
+}
+
+}  // namespace
+
+TEST(Level01Playthrough, TheDemoRunEndsInDeathAndARestart) {
+    sb::test::HarnessOptions options;
+    options.seed = 7;  // the demo's seed
+    Harness h(options);
+    h.loadScene("Level_01");
+    Playthrough run(h);
+    run.begin();
+
+    // The card on the front desk goes into the inventory, and its panel shows it.
+    run.until(2.5);
+    EXPECT_EQ(itemNames(h), std::vector<std::string>{"Access Card"});
+    EXPECT_FALSE(h.find("Items/AccessCard"));
+    run.until(3.0);
+    ASSERT_TRUE(h.find("Canvas/InventoryPanel")->activeSelf());
+    EXPECT_TRUE(Input::pointerVisible());
+    GameObject* grid = h.find("Canvas/InventoryPanel/ItemsGrid");
+    ASSERT_EQ(grid->transform()->children().size(), 1u);
+    EXPECT_EQ(grid->transform()->children()[0]->gameObject()->getComponentInChildren<Text>()->text, "Access Card");
+    run.until(3.5);
+    EXPECT_FALSE(h.find("Canvas/InventoryPanel")->activeSelf());
+    EXPECT_TRUE(Input::pointerLocked());
+
+    // Holding the breath on Left Ctrl: stealthy, crouched, and the vignette closes in.
+    run.until(7.5);
+    EXPECT_TRUE(h.get<game::BreathController>("Player")->isHoldingBreath);
+    EXPECT_TRUE(h.log().contains("Furtividade ATIVADA!"));
+    Vignette* vignette = h.get<PostProcessVolume>("PostProcess")->profile()->vignette();
+    ASSERT_TRUE(vignette);
+    EXPECT_GT(vignette->intensity, 0.3f);
+    EXPECT_EQ(run.states(), std::vector<State>{State::Patrolling}) << "unseen until now";
+
+    // Out of the lab it comes; it finds the player in the corridor, chases and kills.
+    run.until(13.6);
+    ASSERT_GE(run.states().size(), 3u);
+    EXPECT_EQ(run.states().front(), State::Patrolling);
+    EXPECT_EQ(run.states()[1] == State::Roaring ? run.states()[2] : run.states()[1], State::Chasing);
+    EXPECT_EQ(run.states().back(), State::Attacking);
+    EXPECT_TRUE(h.get<game::PlayerMovement>("Player")->isDead);
+    EXPECT_TRUE(h.get<game::GameManager>("GameSystems")->gameOver());
+    // The death camera: detached from the body, falling on a body of its own.
+    GameObject* camera = h.find("PlayerCamera");
+    ASSERT_TRUE(camera) << "the camera is at the root once detached";
+    EXPECT_FALSE(camera->transform()->parent());
+    EXPECT_TRUE(camera->getComponent<Rigidbody>());
+    EXPECT_FALSE(h.find("Canvas/GameOverPanel")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+
+    // Four seconds on: the game-over panel at time scale 0, the pointer free.
+    run.until(17.8);
+    EXPECT_TRUE(h.find("Canvas/GameOverPanel")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    EXPECT_TRUE(Input::pointerVisible());
+    EXPECT_FALSE(Input::pointerLocked());
+
+    // Restart: the level again, from its start.
+    run.until(19.3);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Level_01");
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_TRUE(Input::pointerLocked());
+    EXPECT_TRUE(itemNames(h).empty());
+    EXPECT_TRUE(h.find("Items/AccessCard"));
+    EXPECT_FALSE(h.find("Canvas/GameOverPanel")->activeSelf());
+    EXPECT_FALSE(h.get<game::PlayerMovement>("Player")->isDead);
+    EXPECT_EQ(h.find("Player/PlayerCamera")->transform()->parent()->gameObject()->name(), "Player");
+    EXPECT_EQ(run.creature()->currentState, State::Patrolling);
+    for (auto& line : h.log().lines()) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
+}
