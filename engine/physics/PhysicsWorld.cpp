@@ -627,6 +627,20 @@ struct PhysicsWorld::Impl {
         flushing = false;
     }
 
+    // Bullet gives a kinematic object the velocity of its pose's jump in a step, and pushes with
+    // it. A jump no motion makes in one step (over a metre, or a turn of over a radian) is a
+    // placement: it arrives at rest instead of flinging what it lands against.
+    void moveKinematic(WorldObject* o, const btTransform& pose) {
+        const btTransform& from = o->body->getInterpolationWorldTransform();
+        bool jump = (pose.getOrigin() - from.getOrigin()).length2() > 1.0f ||
+                    std::abs(from.getRotation().angleShortestPath(pose.getRotation())) > 1.0f;
+        o->motion.pose = pose;
+        if (jump) {
+            o->body->setWorldTransform(pose);
+            o->body->setInterpolationWorldTransform(pose);
+        }
+    }
+
     void syncBeforeStep() {
         for (auto& holder : objects) {
             WorldObject* o = holder.get();
@@ -651,7 +665,7 @@ struct PhysicsWorld::Impl {
                 }
             }
             if (o->kind == Kind::Moving) {
-                if (moved) o->motion.pose = poseOf(o);
+                if (moved) moveKinematic(o, poseOf(o));
                 continue;
             }
             if (o->kind != Kind::Body) continue;
@@ -661,7 +675,7 @@ struct PhysicsWorld::Impl {
                 Vec3 p = o->movePositionPending ? o->movePosition : t->position();
                 btTransform pose(toBt(q), toBt(p + q * o->com));
                 if (kinematic) {
-                    o->motion.pose = pose;
+                    moveKinematic(o, pose);
                 } else {
                     b->setWorldTransform(pose);
                     b->setInterpolationWorldTransform(pose);
@@ -670,7 +684,7 @@ struct PhysicsWorld::Impl {
             } else if (moved) {
                 btTransform pose = poseOf(o);
                 if (kinematic) {
-                    o->motion.pose = pose;
+                    moveKinematic(o, pose);
                 } else {
                     // Code placed the body: it goes there and keeps its velocity.
                     b->setWorldTransform(pose);

@@ -301,6 +301,28 @@ TEST(Rigidbody, TheLayerMatrixDecidesWhatCollides) {
     }
 }
 
+TEST(Rigidbody, AKinematicBodyPlacedFarAwayDoesNotFlingWhatItLandsAgainst) {
+    for (bool bodyless : {false, true}) {
+        SCOPED_TRACE(bodyless ? "collider without a body" : "kinematic body");
+        Harness h(oneStepFrames());
+        h.buildScene([&](Scene& s) {
+            makeFloor(s);
+            GameObject* block = makeBox(s, "Block", {-10, 1, 0}, {1, 2, 1});
+            if (!bodyless) block->addComponent<Rigidbody>()->setKinematic(true);
+            makeSphere(s, "Ball", {0.9f, 0.5f, 0}, 0.5f)->addComponent<Rigidbody>();
+        });
+        Transform* block = h.find("Block")->transform();
+        for (int i = 0; i < 5; ++i) {  // moving a little first, as a door does
+            block->translate({0.01f, 0, 0}, Space::World);
+            h.step();
+        }
+        // Put down overlapping the ball by a few centimetres, ten metres from where it was.
+        block->setPosition({0, 1, 0});
+        h.step(5);
+        EXPECT_LT(math::length(h.get<Rigidbody>("Ball")->velocity()), 3.0f);
+    }
+}
+
 TEST(Rigidbody, AStaticColliderMovedByCodeIsWhereItsTransformIs) {
     Harness h(oneStepFrames());
     h.buildScene([](Scene& s) {
