@@ -24,6 +24,9 @@ void CollectableItem::describe(TypeBuilder<CollectableItem>& t) {
 static ComponentType<CollectableItem> registration("CollectableItem");
 
 void CollectableItem::Collect() {
+    // Already taken this frame (the object goes at the end of it): a second call must not add
+    // the item twice.
+    if (gameObject()->isDestroyPending()) return;
     SimpleInventory* inventory = SimpleInventory::Instance.get();
     if (!inventory) {
         Log::error("SimpleInventory não encontrado na cena!");

@@ -44,8 +44,9 @@ public:
     void ToggleInventory();
     void CloseInventoryUI();
 
-    bool isOpenNow() const { return isOpen; }
+    // The records held, oldest first.
     const std::vector<InventoryItemData>& items() const { return collectedItems; }
+
 
     static void describe(sb::TypeBuilder<SimpleInventory>& t);
 

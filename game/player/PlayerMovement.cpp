@@ -56,6 +56,9 @@ void PlayerMovement::describe(TypeBuilder<PlayerMovement>& t) {
     t.field("footstepVolume", &PlayerMovement::footstepVolume).range(0, 1);
     t.heading("Controles de Toque (Mobile)");
     t.field("virtualJoystick", &PlayerMovement::virtualJoystick);
+    t.state("rb", &PlayerMovement::rb);
+    t.state("playerCollider", &PlayerMovement::playerCollider);
+    t.state("audioSource", &PlayerMovement::audioSource);
     t.state("xRotation", &PlayerMovement::xRotation);
     t.state("currentSpeed", &PlayerMovement::currentSpeed);
     t.state("isRunning", &PlayerMovement::isRunning);
@@ -179,7 +182,8 @@ void PlayerMovement::HandleRotation() {
     }
     xRotation = std::clamp(xRotation - b, -90.0f, 90.0f);
     if (playerCamera) playerCamera->transform()->setLocalRotation(math::euler(xRotation, 0, 0));
-    transform()->rotate(Vec3(0, 1, 0), a, Space::Self);
+    // Turning by nothing would still count as moving the body for the physics world.
+    if (a != 0) transform()->rotate(Vec3(0, 1, 0), a, Space::Self);
 }
 
 void PlayerMovement::HandleHeadBobAndSounds() {
