@@ -33,25 +33,19 @@ struct RecastParts {
     }
 };
 
-// The highest input surface under (x, z) between `top` and `bottom`, or NaN.
-float groundBelow(const std::vector<Vec3>& v, const std::vector<int>& tris, float x, float z, float top, float bottom) {
-    float best = std::numeric_limits<float>::quiet_NaN();
-    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-        const Vec3& a = v[size_t(tris[t])];
-        const Vec3& b = v[size_t(tris[t + 1])];
-        const Vec3& c = v[size_t(tris[t + 2])];
-        // Barycentric coordinates of (x, z) in the triangle's projection.
-        float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
-        if (std::abs(d) < 1e-9f) continue;
-        float l1 = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
-        float l2 = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
-        float l3 = 1 - l1 - l2;
-        const float e = -1e-4f;
-        if (l1 < e || l2 < e || l3 < e) continue;
-        float y = l1 * a.y + l2 * b.y + l3 * c.y;
-        if (y <= top && y >= bottom && !(y <= best)) best = y;
-    }
-    return best;
+constexpr float kGroundCell = 2.0f;  // metres of the ground lookup grid
+
+// Height of a triangle at (x, z) when that point lies in its horizontal projection.
+bool heightIn(const Vec3& a, const Vec3& b, const Vec3& c, float x, float z, float& y) {
+    float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+    if (std::abs(d) < 1e-9f) return false;
+    float l1 = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+    float l2 = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+    float l3 = 1 - l1 - l2;
+    const float e = -1e-4f;
+    if (l1 < e || l2 < e || l3 < e) return false;
+    y = l1 * a.y + l2 * b.y + l3 * c.y;
+    return true;
 }
 
 }  // namespace
@@ -207,25 +201,30 @@ std::unique_ptr<NavMesh> NavMesh::bake(const std::vector<Vec3>& vertices, const 
     nav->filter_->setExcludeFlags(0);
     nav->polygonCount_ = r.polys->npolys;
 
-    // Each polygon's height above the ground under its centre.
+    // The walkable triangles, bucketed by their horizontal extent.
     const dtNavMesh& mesh = *nav->mesh_;
     const dtMeshTile* tile = mesh.getTile(0);
-    nav->groundOffsets_.assign(size_t(tile->header->polyCount), 0.0f);
-    dtPolyRef base = mesh.getPolyRefBase(tile);
-    for (int i = 0; i < tile->header->polyCount; ++i) {
-        const dtPoly& p = tile->polys[i];
-        if (p.getType() != DT_POLYTYPE_GROUND || p.vertCount == 0) continue;
-        Vec3 c(0);
-        for (int k = 0; k < p.vertCount; ++k) {
-            const float* v = &tile->verts[p.verts[k] * 3];
-            c += Vec3(v[0], v[1], v[2]);
-        }
-        c /= float(p.vertCount);
-        float meshY = c.y;
-        nav->query_->getPolyHeight(base | dtPolyRef(i), &c.x, &meshY);
-        float ground = groundBelow(vertices, triangles, c.x, c.z, meshY + 0.01f, meshY - 2 * cfg.ch - s.agentClimb);
-        if (!std::isnan(ground)) nav->groundOffsets_[size_t(i)] = meshY - ground;
+    nav->gridOrigin_ = Vec3(cfg.bmin[0], 0, cfg.bmin[2]);
+    nav->gridWidth_ = std::max(1, int(std::ceil((cfg.bmax[0] - cfg.bmin[0]) / kGroundCell)));
+    nav->gridDepth_ = std::max(1, int(std::ceil((cfg.bmax[2] - cfg.bmin[2]) / kGroundCell)));
+    nav->groundCells_.assign(size_t(nav->gridWidth_) * size_t(nav->gridDepth_), {});
+    nav->searchBelow_ = 2 * cfg.ch + s.agentClimb;
+    for (int t = 0; t < nt; ++t) {
+        if (areas[size_t(t)] != RC_WALKABLE_AREA) continue;
+        const Vec3& a = vertices[size_t(triangles[size_t(t) * 3])];
+        const Vec3& b = vertices[size_t(triangles[size_t(t) * 3 + 1])];
+        const Vec3& c = vertices[size_t(triangles[size_t(t) * 3 + 2])];
+        int index = int(nav->groundTriangles_.size() / 3);
+        nav->groundTriangles_.insert(nav->groundTriangles_.end(), {a, b, c});
+        Vec3 lo2 = glm::min(a, glm::min(b, c)) - nav->gridOrigin_, hi2 = glm::max(a, glm::max(b, c)) - nav->gridOrigin_;
+        int x0 = std::clamp(int(lo2.x / kGroundCell), 0, nav->gridWidth_ - 1);
+        int x1 = std::clamp(int(hi2.x / kGroundCell), 0, nav->gridWidth_ - 1);
+        int z0 = std::clamp(int(lo2.z / kGroundCell), 0, nav->gridDepth_ - 1);
+        int z1 = std::clamp(int(hi2.z / kGroundCell), 0, nav->gridDepth_ - 1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) nav->groundCells_[size_t(z) * size_t(nav->gridWidth_) + size_t(x)].push_back(index);
     }
+
     // Islands: flood fill over the polygons' links.
     nav->islands_.assign(size_t(tile->header->polyCount), -1);
     int islands = 0;
@@ -305,9 +304,18 @@ float NavMesh::height(NavPolyRef ref, const Vec3& point) const {
     return h;
 }
 
-float NavMesh::groundOffset(NavPolyRef ref) const {
-    unsigned int index = mesh_->decodePolyIdPoly(ref);
-    return index < groundOffsets_.size() ? groundOffsets_[index] : 0.0f;
+float NavMesh::ground(const Vec3& p) const {
+    int x = int((p.x - gridOrigin_.x) / kGroundCell), z = int((p.z - gridOrigin_.z) / kGroundCell);
+    if (x < 0 || z < 0 || x >= gridWidth_ || z >= gridDepth_) return p.y;
+    // The highest walkable surface at or a little above the mesh point, down to the mesh's
+    // rounding below it.
+    float best = -std::numeric_limits<float>::infinity();
+    for (int t : groundCells_[size_t(z) * size_t(gridWidth_) + size_t(x)]) {
+        float y;
+        const Vec3* v = &groundTriangles_[size_t(t) * 3];
+        if (heightIn(v[0], v[1], v[2], p.x, p.z, y) && y <= p.y + 0.05f && y >= p.y - searchBelow_ && y > best) best = y;
+    }
+    return std::isfinite(best) ? best : p.y;
 }
 
 }  // namespace sb

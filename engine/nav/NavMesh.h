@@ -54,9 +54,10 @@ public:
     bool findNearestInIsland(const Vec3& point, int island, NavPolyRef& ref, Vec3& nearest) const;
     // The mesh's height at a point on a polygon (on the detail surface).
     float height(NavPolyRef ref, const Vec3& point) const;
-    // How far the mesh lies above the ground it was baked from, on this polygon: Recast rounds
-    // surfaces up to its cells, and agents stand on the ground, not on the rounding.
-    float groundOffset(NavPolyRef ref) const;
+    // The height of the ground the mesh was baked from under a point of the mesh: Recast rounds
+    // surfaces up to its cells (and its detail surface wanders by up to one), and agents stand on
+    // the ground, not on the rounding. The mesh's own height where no ground is found.
+    float ground(const Vec3& onMesh) const;
 
     dtNavMesh* detour() const { return mesh_; }
     dtNavMeshQuery* query() const { return query_; }
@@ -69,8 +70,13 @@ private:
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;
-    std::vector<float> groundOffsets_;  // by polygon index in the one tile
-    std::vector<int> islands_;          // likewise
+    // Walkable input triangles in a coarse grid over the level, for ground().
+    std::vector<Vec3> groundTriangles_;  // three corners each
+    std::vector<std::vector<int>> groundCells_;
+    Vec3 gridOrigin_{0};
+    int gridWidth_ = 0, gridDepth_ = 0;
+    float searchBelow_ = 0;
+    std::vector<int> islands_;           // by polygon index in the one tile
     Vec3 boundsMin_{0}, boundsMax_{0};
     int polygonCount_ = 0;
 };

@@ -110,7 +110,7 @@ void NavMeshAgent::place() {
     s.meshPosition = nearest;
     s.corridor.reset(ref, &nearest.x);
     s.onMesh = true;
-    t->setPosition(Vec3(nearest.x, nearest.y - mesh->groundOffset(ref) + baseOffset, nearest.z));
+    t->setPosition(Vec3(nearest.x, mesh->ground(nearest) + baseOffset, nearest.z));
     s.written = t->position();
 }
 
@@ -259,7 +259,7 @@ void NavMeshAgent::move(float dt) {
         s.velocity = horizontal(reached - s.meshPosition) / dt;  // what it really did, walls included
         s.meshPosition = reached;
         s.ref = s.corridor.getFirstPoly();
-        t->setPosition(Vec3(reached.x, reached.y - mesh->groundOffset(s.ref) + baseOffset, reached.z));
+        t->setPosition(Vec3(reached.x, mesh->ground(reached) + baseOffset, reached.z));
         s.written = t->position();
     } else {
         s.velocity = Vec3(0);
