@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/input/Input.h"
 #include "game/flow/PauseController.h"
 #include "game/interaction/SimpleInventory.h"
@@ -86,4 +87,31 @@ TEST(ContentScenes, TheLiftLeadsToTheSecondLevel) {
     h.step(2);
     EXPECT_TRUE(h.find("Player"));
     EXPECT_TRUE(Input::pointerLocked());
+}
+
+TEST(ContentScenes, TheFirstLevelPlaysWithAGamepad) {
+    Harness h;
+    h.engine().addFieldOverride({"Player", "PlayerMovement", "controlType", Json("Gamepad")});
+    h.loadScene("Level_01");
+    h.step(2);
+    Transform* player = h.find("Player")->transform();
+    Vec3 start = player->position();
+    // Left stick forward, right stick a little right: walks and turns.
+    h.input().setGamepadAxis(GamepadAxis::LeftY, 1);
+    h.input().setGamepadAxis(GamepadAxis::RightX, 0.5f);
+    h.run(0.5);
+    h.input().setGamepadAxis(GamepadAxis::LeftY, 0);
+    h.input().setGamepadAxis(GamepadAxis::RightX, 0);
+    h.step(2);
+    EXPECT_GT(player->position().z - start.z, 1.5f) << "walked north";
+    float yaw = math::eulerAngles(player->rotation()).y;  // 0..360
+    // The look stick feeds "Mouse X": 0.5 past its dead zone of 0.15 reads (0.5 - 0.15) / 0.85,
+    // times the gamepad sensitivity of 200 degrees a second, for half a second.
+    EXPECT_NEAR(yaw, (0.5f - 0.15f) / 0.85f * 200 * 0.5f, 2.0f);
+    // The pad's A ("Fire1") crouches; Y opens the inventory.
+    auto* capsule = h.get<CapsuleCollider>("Player");
+    h.play("0 pad button 0 down\n0.5 pad button 3 press\n");
+    h.run(0.6);
+    EXPECT_LT(capsule->height(), 1.2f);
+    EXPECT_TRUE(h.find("Canvas/InventoryPanel")->activeSelf());
 }
