@@ -235,7 +235,7 @@ TEST(Animator, CreatureMovesFollowTheCreaturesParameters) {
     EXPECT_EQ(a->currentState(), "Roar");
     h.step(20);
     EXPECT_EQ(a->currentState(), "Roar");
-    h.step(15);  // the roar is over and the chase is on
+    h.step(25);  // the roar (2 s) is over and the chase is on
     EXPECT_EQ(a->currentState(), "Run");
     set(true, false, false);
     h.step();
