@@ -81,6 +81,20 @@ TEST(PlayerMovement, SpeedFollowsSchemeAndInputs) {
     }
 }
 
+TEST(PlayerMovement, FallsUnderGravityWhileWalking) {
+    PlayerRoom room;
+    room.player()->transform()->setPosition(Vec3(0, 6, 5));
+    room.play("0 key W down");
+    room.run(0.5);
+    Vec3 v = room.body()->velocity();
+    EXPECT_NEAR(v.y, -9.81f * 0.5f, 0.25f) << "the vertical velocity is the physics world's";
+    EXPECT_NEAR(room.horizontalSpeed(), 5, 1e-3f);
+    room.run(1.5);
+    EXPECT_NEAR(room.player()->transform()->position().y, 1, 0.02f) << "landed";
+    EXPECT_NEAR(room.body()->velocity().y, 0, 0.05f);
+    EXPECT_NEAR(room.horizontalSpeed(), 5, 1e-3f);
+}
+
 namespace {
 // Yaw in -180..180 degrees.
 float signedYaw(PlayerRoom& room) {
@@ -188,6 +202,8 @@ TEST(PlayerMovement, HeadBobPlaysOneFootstepPerCycle) {
         {"crouch for 2 s", {scheme("Gamepad")}, "0 axis Vertical 1\n0 button Fire1 down", 120, 2, 0.8f, 0.9f, 0.15f},
         // Left Shift also holds the breath, which silences the steps.
         {"crouch on the breath key", {}, "0 key W down\n0 key LeftShift down", 120, 2, 0.8f, 0.9f, 0},
+        {"gamepad with the breath key held: walking, silent", {scheme("Gamepad")},
+         "0 axis Vertical 1\n0 key LeftShift down", 120, 3, 0.9f, 1.1f, 0},
         {"walk into the wall", {}, "0 key S down", 120, 3, 0.9f, 1.1f, 0.5f},
         {"a tiny input never bobs", {}, "0 axis Vertical 0.05", 120, 0, 0, 0, 0},
         {"gamepad stick", {scheme("Gamepad")}, "0 axis Vertical 1", 120, 3, 0.9f, 1.1f, 0.5f},
