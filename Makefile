@@ -3,6 +3,8 @@ BUILD_TYPE ?= Release
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Extra options for the game, e.g. make play ARGS="--set Player/PlayerMovement.controlType=Gamepad"
+ARGS ?=
 
 .PHONY: all setup configure build play test demo bench fuzz sounds clean
 
@@ -18,7 +20,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 play: build
-	@scripts/play $(BUILD_DIR)/stillbreath
+	@scripts/play $(BUILD_DIR)/stillbreath $(ARGS)
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -198,7 +198,12 @@ std::string applyOverrides(Json& doc, const std::vector<Engine::FieldOverride>& 
     for (auto& o : overrides) {
         std::string where = label + ": --set " + o.objectPath + "/" + o.component + "." + o.field;
         Json* spec = findSpec(doc["objects"], o.objectPath);
-        if (!spec) return where + ": no object '" + o.objectPath + "'";
+        if (!spec) {
+            // Overrides hold for every scene of the run (the menu first, then the levels), and
+            // a scene without the object is left as it is.
+            Log::warning(where + ": no object '" + o.objectPath + "' in this scene; not applied");
+            continue;
+        }
         Json* comp = nullptr;
         if (spec->contains("components") && (*spec)["components"].is_array())
             for (auto& c : (*spec)["components"])

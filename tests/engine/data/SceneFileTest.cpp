@@ -164,6 +164,19 @@ TEST(SceneFile, OverridesApplyAsIfTheFileSaidThem) {
     bad.engine().addFieldOverride(o);
     EXPECT_NE(bad.loadSceneText(kGood).find("field 'count'"), std::string::npos);
     EXPECT_FALSE(sceneio::parseOverride("nodot=1", o, error));
+
+    // An override for an object that this scene does not hold (the player, in a menu) leaves
+    // the scene alone; an object without the component is still an error.
+    test::Harness menu;
+    ASSERT_TRUE(sceneio::parseOverride("Player/FieldSample.count=3", o, error));
+    menu.engine().addFieldOverride(o);
+    ASSERT_EQ(menu.loadSceneText(kGood), "");
+    EXPECT_EQ(menu.get<FieldSample>("A")->count, 7);
+    EXPECT_TRUE(menu.log().contains("no object 'Player' in this scene"));
+    test::Harness missing;
+    ASSERT_TRUE(sceneio::parseOverride("B/C/FieldSample.count=3", o, error));
+    missing.engine().addFieldOverride(o);
+    EXPECT_NE(missing.loadSceneText(kGood).find("has no FieldSample"), std::string::npos);
 }
 
 TEST(SceneFile, DumpListsObjectsWithWorldPoseAndFields) {
