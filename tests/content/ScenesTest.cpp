@@ -115,3 +115,31 @@ TEST(ContentScenes, TheFirstLevelPlaysWithAGamepad) {
     EXPECT_LT(capsule->height(), 1.2f);
     EXPECT_TRUE(h.find("Canvas/InventoryPanel")->activeSelf());
 }
+
+TEST(ContentScenes, EveryPickUpOfTheFirstLevelCanBeTaken) {
+    struct Case {
+        const char* path;
+        const char* name;
+        Vec3 standAt;  // facing north
+    } cases[] = {
+        {"Items/AccessCard", "Access Card", {2.0f, 1, 2.6f}},
+        {"Items/Battery", "Battery", {-3.5f, 1, 16.2f}},
+        {"Items/Lever", "Lever", {5.0f, 1, 17.3f}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Harness h;
+        h.loadScene("Level_01");
+        h.find("Creature")->setActive(false);  // nothing to interrupt
+        h.find("Player")->transform()->setPosition(c.standAt);
+        h.step(3);
+        EXPECT_TRUE(h.find("Canvas/PromptPC")->activeSelf()) << "the prompt shows in reach";
+        h.play("0 key E press");
+        h.step(3);
+        auto& items = h.get<game::SimpleInventory>("GameSystems")->items();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].name, c.name);
+        EXPECT_TRUE(items[0].icon) << "with its icon";
+        EXPECT_FALSE(h.find(c.path));
+    }
+}
