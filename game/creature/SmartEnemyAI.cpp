@@ -29,12 +29,15 @@ void SmartEnemyAI::describe(TypeBuilder<SmartEnemyAI>& t) {
     t.field("obstacleMask", &SmartEnemyAI::obstacleMask);
     t.heading("Mecânicas do Jogador");
     t.field("playerBreath", &SmartEnemyAI::playerBreath);
+    t.state("playerCollider", &SmartEnemyAI::playerCollider);
     t.heading("Sons do Monstro");
     t.field("patrolClip", &SmartEnemyAI::patrolClip);
     t.field("searchClip", &SmartEnemyAI::searchClip);
     t.field("chaseClip", &SmartEnemyAI::chaseClip);
     t.field("roarClip", &SmartEnemyAI::roarClip);
     t.field("attackClip", &SmartEnemyAI::attackClip);
+    t.state("audioSource", &SmartEnemyAI::audioSource);
+    t.state("lastState", &SmartEnemyAI::lastState);
     t.heading("Ataque");
     t.field("attackDistance", &SmartEnemyAI::attackDistance);
     t.heading("Perseguição e Sentidos");
@@ -52,8 +55,6 @@ void SmartEnemyAI::describe(TypeBuilder<SmartEnemyAI>& t) {
     t.field("waitTimeAtWaypoint", &SmartEnemyAI::waitTimeAtWaypoint);
     t.heading("Procura");
     t.field("searchDuration", &SmartEnemyAI::searchDuration);
-    t.state("playerCollider", &SmartEnemyAI::playerCollider);
-    t.state("lastState", &SmartEnemyAI::lastState);
     t.state("currentWaypointIndex", &SmartEnemyAI::currentWaypointIndex);
     t.state("lastKnownPosition", &SmartEnemyAI::lastKnownPosition);
     t.state("searchTimer", &SmartEnemyAI::searchTimer);
