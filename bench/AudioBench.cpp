@@ -2,6 +2,8 @@
 // sound device (OpenAL Soft's null driver unless ALSOFT_DRIVERS says otherwise) and silent.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -25,16 +27,10 @@ std::shared_ptr<AudioClip> tone(float seconds) {
 }
 
 void AudioFrame(benchmark::State& state, bool silent) {
-    Log::setConsole(false);
     setenv("ALSOFT_DRIVERS", "null", 0);
     if (silent) setenv("STILLBREATH_AUDIO", "off", 1);
     else unsetenv("STILLBREATH_AUDIO");
-    EngineOptions o;
-    o.headless = true;
-    o.fixedDeltaTime = 1.0f / 60.0f;
-    o.prefsFile = "/tmp/stillbreath-bench-prefs.json";
-    o.savePrefsOnExit = false;
-    Engine engine(o);
+    Engine engine(bench::engineOptions());
     int n = int(state.range(0));
     auto loop = tone(1.0f), step = tone(0.3f);
     std::vector<AudioSource*> sources;

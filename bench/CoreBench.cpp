@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "bench/BenchSupport.h"
 #include "engine/data/TypeRegistry.h"
 
 using namespace sb;
@@ -26,18 +27,9 @@ public:
 };
 ComponentType<Looper> looperType("BenchLooper");
 
-EngineOptions benchOptions() {
-    EngineOptions o;
-    o.headless = true;
-    o.fixedDeltaTime = 1.0f / 60.0f;
-    o.prefsFile = "/tmp/stillbreath-bench-prefs.json";
-    o.savePrefsOnExit = false;
-    return o;
-}
 
 void ScriptUpdates(benchmark::State& state) {
-    Log::setConsole(false);
-    Engine engine(benchOptions());
+    Engine engine(bench::engineOptions());
     int n = int(state.range(0));
     engine.loadSceneWith("Bench", [n](Scene& s) {
         for (int i = 0; i < n; ++i) s.createObject("O")->addComponent<EmptyScript>();
@@ -54,8 +46,7 @@ BENCHMARK(ScriptUpdates)->Arg(10000);
 
 // The baseline: the same script objects, updated by a bare loop of virtual calls.
 void PlainVirtualLoop(benchmark::State& state) {
-    Log::setConsole(false);
-    Engine engine(benchOptions());
+    Engine engine(bench::engineOptions());
     int n = int(state.range(0));
     std::vector<Script*> objects;
     engine.loadSceneWith("Bench", [&](Scene& s) {
@@ -73,8 +64,7 @@ void PlainVirtualLoop(benchmark::State& state) {
 BENCHMARK(PlainVirtualLoop)->Arg(10000);
 
 void RoutinesWaitingOneFrame(benchmark::State& state) {
-    Log::setConsole(false);
-    Engine engine(benchOptions());
+    Engine engine(bench::engineOptions());
     int n = int(state.range(0));
     std::vector<Looper*> loopers;
     engine.loadSceneWith("Bench", [&](Scene& s) {
@@ -92,8 +82,7 @@ void RoutinesWaitingOneFrame(benchmark::State& state) {
 BENCHMARK(RoutinesWaitingOneFrame)->Arg(1000);
 
 void WholeFrame(benchmark::State& state) {
-    Log::setConsole(false);
-    Engine engine(benchOptions());
+    Engine engine(bench::engineOptions());
     int n = int(state.range(0));
     engine.loadSceneWith("Bench", [n](Scene& s) {
         for (int i = 0; i < n; ++i) s.createObject("O")->addComponent<EmptyScript>();

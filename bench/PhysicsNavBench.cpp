@@ -3,6 +3,8 @@
 // through the engine, then the same work done directly on Bullet and Detour. Each reports its
 // total per step and the split: physics, agents, rays, events (microseconds).
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <DetourCommon.h>
@@ -127,13 +129,7 @@ ComponentType<ZoneCounter> zoneRegistration("BenchZoneCounter");
 // ---- through the engine ------------------------------------------------------------------
 
 void EngineStep(benchmark::State& state) {
-    Log::setConsole(false);
-    EngineOptions o;
-    o.headless = true;
-    o.fixedDeltaTime = kStep;
-    o.prefsFile = "/tmp/stillbreath-bench-prefs.json";
-    o.savePrefsOnExit = false;
-    Engine engine(o);
+    Engine engine(bench::engineOptions(kStep));
     std::vector<Rigidbody*> bodies;
     std::vector<NavMeshAgent*> agents;
     engine.loadSceneWith("Bench", [&](Scene& s) {

@@ -7,21 +7,17 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "bench/BenchSupport.h"
 #include "engine/render/Renderer.h"
 
 namespace {
 
 void RenderFurnishedRoom(benchmark::State& state) {
-    sb::Log::setConsole(false);
-    sb::EngineOptions o;
-    o.headless = true;
+    sb::EngineOptions o = sb::bench::engineOptions();
     o.renderOffscreen = true;
-    o.fixedDeltaTime = 1.0f / 60.0f;
     o.seed = 1;
     o.screenWidth = 1280;
     o.screenHeight = 720;
-    o.savePrefsOnExit = false;
-    o.prefsFile = "/tmp/stillbreath-render-bench-prefs.json";
     sb::Engine engine(o);
     if (auto error = engine.loadSceneNow("RenderTest"); !error.empty()) {
         state.SkipWithError(error.c_str());

@@ -2,6 +2,8 @@
 // one hit test under the pointer, and laying out a paragraph of text.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -16,14 +18,6 @@ using namespace sb;
 
 namespace {
 
-EngineOptions uiBenchOptions() {
-    EngineOptions o;
-    o.headless = true;
-    o.fixedDeltaTime = 1.0f / 60.0f;
-    o.prefsFile = "/tmp/stillbreath-bench-prefs.json";
-    o.savePrefsOnExit = false;
-    return o;
-}
 
 // A canvas with `count` buttons in a grid, each with a centred label.
 void buildMenu(Engine& engine, int count) {
@@ -52,8 +46,7 @@ void buildMenu(Engine& engine, int count) {
 }
 
 void UiFrame(benchmark::State& state) {
-    Log::setConsole(false);
-    Engine engine(uiBenchOptions());
+    Engine engine(bench::engineOptions());
     buildMenu(engine, int(state.range(0)));
     engine.step();
     for (auto _ : state) engine.step();
@@ -62,8 +55,7 @@ void UiFrame(benchmark::State& state) {
 BENCHMARK(UiFrame)->Arg(16)->Arg(128);
 
 void UiRaycast(benchmark::State& state) {
-    Log::setConsole(false);
-    Engine engine(uiBenchOptions());
+    Engine engine(bench::engineOptions());
     buildMenu(engine, int(state.range(0)));
     engine.step();
     UiSystem& ui = engine.scene()->system<UiSystem>();
@@ -72,7 +64,6 @@ void UiRaycast(benchmark::State& state) {
 BENCHMARK(UiRaycast)->Arg(16)->Arg(128);
 
 void TextLayoutParagraph(benchmark::State& state) {
-    Log::setConsole(false);
     std::string text;
     for (int i = 0; i < 20; ++i) text += "A criação da ação não é fácil à noite. ";
     layoutText(text, 20, {500, 800}, TextAlignment::UpperLeft, true);  // bakes the atlas

@@ -1,6 +1,8 @@
 #include "engine/data/Assets.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 
 namespace sb {
@@ -72,5 +74,21 @@ std::shared_ptr<Resource> Assets::load(std::type_index type, const std::string& 
 }
 
 void Assets::clearCache() { state().cache.clear(); }
+
+std::optional<Json> readJsonFile(const std::string& fullPath, std::string& error) {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return parseJson(text.str());
+    } catch (const std::exception& e) {
+        error = std::string("not valid JSON: ") + e.what();
+        return std::nullopt;
+    }
+}
 
 }  // namespace sb

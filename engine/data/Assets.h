@@ -3,10 +3,12 @@
 // content/. Paths are relative to content/ and may not leave it.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 
 #include "engine/data/FieldTraits.h"
+#include "engine/data/Json.h"
 
 namespace sb {
 
@@ -36,6 +38,26 @@ public:
 template <class T>
 struct AssetLoaderRegistration {
     explicit AssetLoaderRegistration(Assets::Loader loader) { Assets::registerLoader(typeid(T), std::move(loader)); }
+};
+
+// The JSON in a file (comments allowed); nullopt and an error when it cannot be read or parsed.
+std::optional<Json> readJsonFile(const std::string& fullPath, std::string& error);
+
+// Registers a loader for an asset kept as a JSON file: `read` fills the asset from the file's
+// JSON and returns an error, empty when it is fine.
+template <class T>
+struct JsonAssetLoader {
+    using Reader = std::string (*)(const Json& json, T& out);
+    explicit JsonAssetLoader(Reader read) {
+        Assets::registerLoader(typeid(T), [read](const std::string& fullPath, std::string& error) -> std::shared_ptr<Resource> {
+            auto json = readJsonFile(fullPath, error);
+            if (!json) return nullptr;
+            auto asset = std::make_shared<T>();
+            error = read(*json, *asset);
+            if (!error.empty()) return nullptr;
+            return asset;
+        });
+    }
 };
 
 }  // namespace sb

@@ -342,23 +342,10 @@ bool parseOverride(const std::string& text, Engine::FieldOverride& out, std::str
 
 }  // namespace sceneio
 
-static AssetLoaderRegistration<Template> templateLoader([](const std::string& fullPath, std::string& error)
-                                                            -> std::shared_ptr<Resource> {
-    std::ifstream in(fullPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        auto t = std::make_shared<Template>();
-        t->object = parseJson(ss.str());
-        if (!t->object.is_object()) {
-            error = "a template must be one object";
-            return nullptr;
-        }
-        return t;
-    } catch (const std::exception& e) {
-        error = std::string("not valid JSON: ") + e.what();
-        return nullptr;
-    }
+static JsonAssetLoader<Template> templateLoader([](const Json& json, Template& out) -> std::string {
+    if (!json.is_object()) return "a template must be one object";
+    out.object = json;
+    return {};
 });
 
 GameObject* instantiate(const Asset<Template>& object, Transform* parent) {

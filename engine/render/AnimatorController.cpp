@@ -217,22 +217,6 @@ std::string AnimatorController::read(const Json& j, AnimatorController& out) {
     return {};
 }
 
-static AssetLoaderRegistration<AnimatorController> controllerLoader(
-    [](const std::string& fullPath, std::string& error) -> std::shared_ptr<Resource> {
-        std::ifstream in(fullPath, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        Json j;
-        try {
-            j = parseJson(ss.str());
-        } catch (const std::exception& e) {
-            error = std::string("not valid JSON: ") + e.what();
-            return nullptr;
-        }
-        auto c = std::make_shared<AnimatorController>();
-        error = AnimatorController::read(j, *c);
-        if (!error.empty()) return nullptr;
-        return c;
-    });
+static JsonAssetLoader<AnimatorController> controllerLoader(&AnimatorController::read);
 
 }  // namespace sb

@@ -98,23 +98,7 @@ std::string PostProcessProfile::read(const Json& j, PostProcessProfile& out) {
     return {};
 }
 
-static AssetLoaderRegistration<PostProcessProfile> profileLoader(
-    [](const std::string& fullPath, std::string& error) -> std::shared_ptr<Resource> {
-        std::ifstream in(fullPath, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        Json j;
-        try {
-            j = parseJson(ss.str());
-        } catch (const std::exception& e) {
-            error = std::string("not valid JSON: ") + e.what();
-            return nullptr;
-        }
-        auto p = std::make_shared<PostProcessProfile>();
-        error = PostProcessProfile::read(j, *p);
-        if (!error.empty()) return nullptr;
-        return p;
-    });
+static JsonAssetLoader<PostProcessProfile> profileLoader(&PostProcessProfile::read);
 
 PostProcessProfile* PostProcessVolume::profile() {
     if (!own_) own_ = sharedProfile ? sharedProfile->copy() : std::make_shared<PostProcessProfile>();
