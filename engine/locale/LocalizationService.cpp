@@ -130,8 +130,9 @@ void LocalizationService::loadTables() {
                 continue;
             }
             for (auto& [code, text] : texts.items()) {
+                const std::string& localeCode = code;
                 bool known = std::any_of(builtInLocales().begin(), builtInLocales().end(),
-                                         [&](const Locale& l) { return l.code == code; });
+                                         [&](const Locale& l) { return l.code == localeCode; });
                 if (!known || !text.is_string()) {
                     Log::error("localisation: " + label + ": entry \"" + entry + "\": \"" + code +
                                "\" is not a locale code with a text");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,7 +52,8 @@ std::optional<Preferences::Values> Preferences::parse(const std::string& text, s
                 }
                 v.ints[key] = int(value.get<long long>());
             } else {
-                if (!value.is_number() || !std::isfinite(value.get<double>())) {
+                if (!value.is_number() || !std::isfinite(value.get<double>()) ||
+                    std::fabs(value.get<double>()) > double(std::numeric_limits<float>::max())) {
                     error = "\"" + key + "\" is not a number";
                     return std::nullopt;
                 }

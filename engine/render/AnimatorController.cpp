@@ -73,9 +73,11 @@ Vec3 vector3(const Json& j, const std::string& where) {
 
 void onlyKeys(const Json& j, const std::string& where, std::initializer_list<const char*> keys) {
     if (!j.is_object()) throw Bad(where + ": expected an object, got " + jsonKindName(j));
-    for (auto& [k, v] : j.items())
+    for (auto& item : j.items()) {
+        const std::string& k = item.key();
         if (std::find_if(keys.begin(), keys.end(), [&](const char* n) { return k == n; }) == keys.end())
             throw Bad(where + ": unknown field \"" + k + "\"");
+    }
 }
 
 AnimTrack readTrack(const Json& j, const std::string& where, float& lastKey) {

@@ -55,7 +55,7 @@ TEST(Preferences, AreSavedAtACleanExitOnlyWhenChanged) {
 }
 
 TEST(Preferences, AnUnreadableFileIsKeptAsideAndDefaultsUsed) {
-    for (const char* text : {"{ not json", "[1, 2]", R"({"int": {"a": "one"}})", R"({"float": {"a": [1]}})",
+    for (const char* text : {"{ not json", "[1, 2]", R"({"int": {"a": "one"}})", R"({"float": {"a": [1]}})", R"({"float": {"a": 1e60}})",
                              R"({"colours": {}})", ""}) {
         test::TempDir dir;
         std::string file = dir.file("prefs.json");
