@@ -670,27 +670,23 @@ struct PhysicsWorld::Impl {
             }
             if (o->kind != Kind::Body) continue;
             bool kinematic = !o->dynamic;
+            // Code placed or moved the body: a kinematic one travels there, a dynamic one goes
+            // there at once and keeps its velocity.
+            auto place = [&](const btTransform& pose) {
+                if (kinematic) {
+                    moveKinematic(o, pose);
+                } else {
+                    b->setWorldTransform(pose);
+                    b->setInterpolationWorldTransform(pose);
+                    b->activate(true);
+                }
+            };
             if (o->movePositionPending || o->moveRotationPending) {
                 Quat q = o->moveRotationPending ? o->moveRotation : t->rotation();
                 Vec3 p = o->movePositionPending ? o->movePosition : t->position();
-                btTransform pose(toBt(q), toBt(p + q * o->com));
-                if (kinematic) {
-                    moveKinematic(o, pose);
-                } else {
-                    b->setWorldTransform(pose);
-                    b->setInterpolationWorldTransform(pose);
-                    b->activate(true);
-                }
+                place(btTransform(toBt(q), toBt(p + q * o->com)));
             } else if (moved) {
-                btTransform pose = poseOf(o);
-                if (kinematic) {
-                    moveKinematic(o, pose);
-                } else {
-                    // Code placed the body: it goes there and keeps its velocity.
-                    b->setWorldTransform(pose);
-                    b->setInterpolationWorldTransform(pose);
-                    b->activate(true);
-                }
+                place(poseOf(o));
             }
             o->preStepVelocity = fromBt(b->getLinearVelocity());
         }

@@ -9,12 +9,6 @@
 namespace sb::test {
 namespace {
 
-// One frame is one physics step.
-HarnessOptions oneStepFrames() {
-    HarnessOptions o;
-    o.frameTime = Time::kFixedDeltaTime;
-    return o;
-}
 
 Json noGravity() { return Json::parse(R"({"gravity": [0, 0, 0]})"); }
 

@@ -38,6 +38,13 @@ inline GameObject* makeCapsule(Scene& s, const std::string& name, Vec3 position,
 }
 
 // A 40 x 40 m floor whose top is at y = 0.
+// One frame is one physics step.
+inline HarnessOptions oneStepFrames() {
+    HarnessOptions o;
+    o.frameTime = Time::kFixedDeltaTime;
+    return o;
+}
+
 inline GameObject* makeFloor(Scene& s) { return makeBox(s, "Floor", {0, -0.5f, 0}, {40, 1, 40}); }
 
 // Writes every contact callback it receives as "Enter Other", "Stay Other", "Exit Other" or

@@ -9,11 +9,6 @@
 namespace sb::test {
 namespace {
 
-HarnessOptions oneStepFrames() {
-    HarnessOptions o;
-    o.frameTime = Time::kFixedDeltaTime;
-    return o;
-}
 
 void expectNear(const Vec3& a, const Vec3& b, float tolerance) {
     EXPECT_NEAR(a.x, b.x, tolerance);
