@@ -62,21 +62,21 @@ public:
 
     struct PendingFields {
         Component* component;
-        const Json* spec;
+        const Json* entry;
         std::string objectPath;
     };
 
-    GameObject* createObject(const Json& spec, Transform* parent, const std::string& parentPath, bool forceInactive) {
+    GameObject* createObject(const Json& entry, Transform* parent, const std::string& parentPath, bool forceInactive) {
         objectPath = parentPath;
         component.clear();
         field.clear();
-        if (!spec.is_object()) fail("an object must be a JSON object, got " + jsonKindName(spec));
-        if (!spec.contains("name") || !spec["name"].is_string() || spec["name"].get<std::string>().empty())
+        if (!entry.is_object()) fail("an object must be a JSON object, got " + jsonKindName(entry));
+        if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             fail("an object needs a \"name\"");
-        std::string name = spec["name"].get<std::string>();
+        std::string name = entry["name"].get<std::string>();
         if (name.find('/') != std::string::npos) fail("object name \"" + name + "\" may not contain '/'");
         objectPath = parentPath.empty() ? name : parentPath + "/" + name;
-        for (auto& [key, value] : spec.items()) {
+        for (auto& [key, value] : entry.items()) {
             static const char* known[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                                           "components", "children"};
             bool ok = false;
@@ -85,15 +85,15 @@ public:
         }
         GameObject* o = scene_.createObject(name, parent);
         if (forceInactive) o->setActive(false);
-        if (spec.contains("tag")) {
+        if (entry.contains("tag")) {
             field = "tag";
-            if (!spec["tag"].is_string() || !Tags::isKnown(spec["tag"].get<std::string>()))
-                fail("unknown tag " + spec["tag"].dump());
-            o->setTag(spec["tag"].get<std::string>());
+            if (!entry["tag"].is_string() || !Tags::isKnown(entry["tag"].get<std::string>()))
+                fail("unknown tag " + entry["tag"].dump());
+            o->setTag(entry["tag"].get<std::string>());
         }
-        if (spec.contains("layer")) {
+        if (entry.contains("layer")) {
             field = "layer";
-            const Json& l = spec["layer"];
+            const Json& l = entry["layer"];
             if (l.is_number_integer() && l.get<long long>() >= 0 && l.get<long long>() < Layers::kCount)
                 o->setLayer(int(l.get<long long>()));
             else if (l.is_string() && Layers::fromName(l.get<std::string>()))
@@ -102,30 +102,30 @@ public:
                 fail("unknown layer " + l.dump());
         }
         Vec3 v;
-        if (spec.contains("position")) {
+        if (entry.contains("position")) {
             field = "position";
-            FieldTraits<Vec3>::read(v, spec["position"], *this);
+            FieldTraits<Vec3>::read(v, entry["position"], *this);
             o->transform()->setLocalPosition(v);
         }
-        if (spec.contains("rotation")) {
+        if (entry.contains("rotation")) {
             field = "rotation";
-            FieldTraits<Vec3>::read(v, spec["rotation"], *this);
+            FieldTraits<Vec3>::read(v, entry["rotation"], *this);
             o->transform()->setLocalEulerAngles(v);
         }
-        if (spec.contains("scale")) {
+        if (entry.contains("scale")) {
             field = "scale";
-            FieldTraits<Vec3>::read(v, spec["scale"], *this);
+            FieldTraits<Vec3>::read(v, entry["scale"], *this);
             o->transform()->setLocalScale(v);
         }
         bool active = true;
-        if (spec.contains("active")) {
+        if (entry.contains("active")) {
             field = "active";
-            FieldTraits<bool>::read(active, spec["active"], *this);
+            FieldTraits<bool>::read(active, entry["active"], *this);
         }
         field.clear();
-        if (spec.contains("components")) {
-            if (!spec["components"].is_array()) fail("\"components\" must be a list");
-            for (auto& c : spec["components"]) {
+        if (entry.contains("components")) {
+            if (!entry["components"].is_array()) fail("\"components\" must be a list");
+            for (auto& c : entry["components"]) {
                 component.clear();
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
                     fail("a component needs a \"type\"");
@@ -140,10 +140,10 @@ public:
             component.clear();
             o->addMissingRequirements();
         }
-        if (spec.contains("children")) {
-            if (!spec["children"].is_array()) fail("\"children\" must be a list");
+        if (entry.contains("children")) {
+            if (!entry["children"].is_array()) fail("\"children\" must be a list");
             std::string myPath = objectPath;
-            for (auto& child : spec["children"]) createObject(child, o->transform(), myPath, false);
+            for (auto& child : entry["children"]) createObject(child, o->transform(), myPath, false);
             objectPath = myPath;
         }
         if (!forceInactive) o->setActive(active);
@@ -156,7 +156,7 @@ public:
             component = std::string(p.component->typeName());
             field.clear();
             const TypeInfo& type = *p.component->typeInfo();
-            for (auto& [key, value] : p.spec->items()) {
+            for (auto& [key, value] : p.entry->items()) {
                 if (key == "type") continue;
                 field = key;
                 if (key == "enabled") {
@@ -180,8 +180,8 @@ private:
     std::vector<PendingFields> pending_;
 };
 
-// Finds the spec of an object by path within a list of object specs.
-Json* findSpec(Json& objects, const std::string& path) {
+// Finds the entry of an object by path within a list of object entries.
+Json* findEntry(Json& objects, const std::string& path) {
     size_t slash = path.find('/');
     std::string head = path.substr(0, slash);
     if (!objects.is_array()) return nullptr;
@@ -189,7 +189,7 @@ Json* findSpec(Json& objects, const std::string& path) {
         if (!o.is_object() || !o.contains("name") || o["name"] != head) continue;
         if (slash == std::string::npos) return &o;
         if (!o.contains("children")) return nullptr;
-        return findSpec(o["children"], path.substr(slash + 1));
+        return findEntry(o["children"], path.substr(slash + 1));
     }
     return nullptr;
 }
@@ -197,16 +197,16 @@ Json* findSpec(Json& objects, const std::string& path) {
 std::string applyOverrides(Json& doc, const std::vector<Engine::FieldOverride>& overrides, const std::string& label) {
     for (auto& o : overrides) {
         std::string where = label + ": --set " + o.objectPath + "/" + o.component + "." + o.field;
-        Json* spec = findSpec(doc["objects"], o.objectPath);
-        if (!spec) {
+        Json* entry = findEntry(doc["objects"], o.objectPath);
+        if (!entry) {
             // Overrides hold for every scene of the run (the menu first, then the levels), and
             // a scene without the object is left as it is.
             Log::warning(where + ": no object '" + o.objectPath + "' in this scene; not applied");
             continue;
         }
         Json* comp = nullptr;
-        if (spec->contains("components") && (*spec)["components"].is_array())
-            for (auto& c : (*spec)["components"])
+        if (entry->contains("components") && (*entry)["components"].is_array())
+            for (auto& c : (*entry)["components"])
                 if (c.is_object() && c.contains("type") && c["type"] == o.component) {
                     comp = &c;
                     break;
@@ -245,7 +245,7 @@ std::string readSceneText(const std::string& text, const std::string& fileLabel,
     if (auto error = applyOverrides(doc, overrides, fileLabel); !error.empty()) return error;
     Reader reader(scene, fileLabel);
     try {
-        for (auto& spec : doc["objects"]) reader.createObject(spec, nullptr, "", false);
+        for (auto& entry : doc["objects"]) reader.createObject(entry, nullptr, "", false);
         reader.setFields();
     } catch (const LoadError& e) {
         return e.what();
@@ -367,8 +367,8 @@ GameObject* instantiate(const Asset<Template>& object, Transform* parent) {
         }
         return nullptr;
     }
-    const Json& spec = object->object;
-    root->setActive(!spec.contains("active") || !spec["active"].is_boolean() || spec["active"].get<bool>());
+    const Json& entry = object->object;
+    root->setActive(!entry.contains("active") || !entry["active"].is_boolean() || entry["active"].get<bool>());
     return root;
 }
 
