@@ -25,7 +25,7 @@ void Component::refreshWorldState() {
         Awake();
     }
     bool enabled = !isBehaviour() || static_cast<Behaviour*>(this)->enabled();
-    bool should = live && objectActive && enabled && !destroyPending_ && object_->activeInHierarchy();
+    bool should = live && objectActive && enabled;
     if (should == inWorld_) return;
     inWorld_ = should;
     if (should) {

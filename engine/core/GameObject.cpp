@@ -95,8 +95,6 @@ void GameObject::addMissingRequirements() {
 
 Component* GameObject::getComponent(const TypeInfo& type) const {
     for (auto& c : components_)
-        if (c->typeInfo() && c->typeInfo()->isA(type)) return c.get();
-    for (auto& c : components_)
         if (type.isInstance && type.isInstance(c.get())) return c.get();
     return nullptr;
 }

@@ -37,12 +37,6 @@ public:
     void complete() { state_->done = true; }
     const std::shared_ptr<AsyncState>& state() const { return state_; }
 
-    static AsyncOperation completed() {
-        AsyncOperation op;
-        op.complete();
-        return op;
-    }
-
     bool await_ready() const noexcept { return isDone(); }
     template <class Promise>
     void await_suspend(std::coroutine_handle<Promise> h) const {
@@ -183,7 +177,6 @@ public:
     bool hasDelayedCall(const Component* owner, const std::string& name) const;
     // Frame step 6, after the routines.
     void runDueCalls(uint64_t frame, double time);
-    size_t delayedCallCount() const { return calls_.size(); }
 
     RoutineHandle start(Component* owner, Routine routine);
     void stop(const std::shared_ptr<RoutineState>& state) { stop(state.get()); }

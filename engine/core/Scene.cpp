@@ -282,7 +282,7 @@ void Scene::unload() {
     for (auto& o : objects_)
         for (auto& c : o->components_)
             if (c->awoken_) guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
-    routines_.clear();
+    routines_.clear();  // and whatever OnDisable or OnDestroy started
     live_ = false;
 }
 

@@ -90,14 +90,6 @@ public:
         }
         return out;
     }
-    template <class T>
-    T* findFirst() const {
-        for (auto& o : objects_) {
-            if (!o->activeInHierarchy() || o->isDestroyPending()) continue;
-            if (auto* c = o->getComponent<T>()) return c;
-        }
-        return nullptr;
-    }
 
     template <class S>
     S& system() const {
@@ -123,7 +115,6 @@ public:
     // Destroys every object, calling OnDisable and OnDestroy.
     void unload();
 
-    size_t scriptCount() const { return updateList_.size(); }
 
 private:
     friend class GameObject;

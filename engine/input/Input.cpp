@@ -180,14 +180,6 @@ void InputState::setButtonOverride(const std::string& name, bool down) {
     if (!down && was) buttonOverrideReleased_[name] = true;
 }
 
-void InputState::releaseAll() {
-    for (int i = 0; i < kKeyCount; ++i)
-        if (held_[size_t(i)]) setKey(KeyCode(i), false);
-    for (auto& [name, down] : buttonOverrides_) down = false;
-    axisOverrides_.clear();
-    for (auto& p : pad_) p = 0;
-}
-
 const AxisConfig* InputState::findAxis(std::string_view name) const {
     for (auto& a : axes_)
         if (a.name == name) return &a;

@@ -64,7 +64,6 @@ public:
     // Holds a named axis or button at a value until set again (scripted runs).
     void setAxisOverride(const std::string& name, float value);
     void setButtonOverride(const std::string& name, bool down);
-    void releaseAll();
 
     // Queries.
     bool key(KeyCode k) const { return held_[size_t(k)]; }
