@@ -150,8 +150,6 @@ void Engine::step() {
     input_->beginFrame();
     for (auto& s : systems_) s->pollInput();
     for (auto& hook : inputHooks_) hook();
-    if (scene_)
-        for (auto& s : scene_->systems()) s->afterInput();
 
     // 2. Time.
     float dt = std::clamp(measureFrameTime(), 0.0f, Time::kMaxDeltaTime);
@@ -178,7 +176,8 @@ void Engine::step() {
         }
         if (clock_.fixedAccumulator < 0) clock_.fixedAccumulator = 0;
 
-        // 5. Per-frame steps.
+        // 5. The UI's events (clicks call their handlers), then the per-frame steps.
+        for (auto& s : scene.systems()) s->beforeUpdate();
         scene.update();
 
         // 6. Routines, then delayed calls.

@@ -125,7 +125,8 @@ public:
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    // Called at frame step 1, after pollInput, before the scene systems (the scripted device).
+    // Called at frame step 1, after pollInput (the scripted device). A hook only feeds the input
+    // state: it runs before the time step, so it must not call game code.
     std::vector<std::function<void()>>& inputHooks() { return inputHooks_; }
 
 private:

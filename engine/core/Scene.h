@@ -22,8 +22,9 @@ public:
 
     // After the loaded scene's Awake/OnEnable calls, before any Start.
     virtual void sceneLoaded() {}
-    // Frame step 1, after the devices: the input state is this frame's.
-    virtual void afterInput() {}
+    // Frame step 5, before every Update: the UI's pointer, key and pad events. It runs after the
+    // time step, so whatever a handler starts counts its waits from this frame.
+    virtual void beforeUpdate() {}
     // Frame step 4, once per fixed step after every FixedUpdate.
     virtual void physicsStep(float /*dt*/) {}
     // Frame step 7: agents move, animations apply, sounds follow their objects.

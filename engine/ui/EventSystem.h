@@ -27,7 +27,7 @@ public:
     void move(MoveDirection d);
     void submit();
     void cancel();
-    // Frame step 1: reads this frame's menu input.
+    // Frame step 5, before every Update: reads this frame's menu input.
     void process(const InputState& input, double unscaledTime);
 
     void Start() override;

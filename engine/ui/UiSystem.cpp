@@ -212,7 +212,7 @@ void UiSystem::dispatchTouches() {
     for (int id : gone) pointerUp(id, pointers_[id].position, true);
 }
 
-void UiSystem::afterInput() {
+void UiSystem::beforeUpdate() {
     InputState& in = Engine::current().input();
     for (const std::string& path : in.takeClicks()) {
         GameObject* o = scene().find(path);

@@ -1,6 +1,6 @@
 #pragma once
 // The scene's UI: lays out every canvas, sends pointer events (the mouse while the pointer is
-// not locked, every touch, scripted clicks) and menu input at frame step 1, and fills the
+// not locked, every touch, scripted clicks) and menu input at frame step 5, and fills the
 // overlay at frame step 8. Layout and hit-testing are plain computation and need no renderer.
 #include <functional>
 #include <map>
@@ -22,7 +22,7 @@ class Texture;
 
 class UiSystem : public SceneSystem {
 public:
-    void afterInput() override;
+    void beforeUpdate() override;
     void render() override;
     void sceneUnloading() override;
 
