@@ -66,6 +66,10 @@ Json FieldTraits<Vec3>::write(const Vec3& v) {
 }
 void FieldTraits<Vec3>::read(Vec3& v, const Json& j, ReadContext& ctx) { readFloats(&v.x, 3, j, ctx, "[x, y, z]"); }
 
+Json FieldTraits<Quat>::write(const Quat& q) {
+    return Json::array({roundForDump(q.x), roundForDump(q.y), roundForDump(q.z), roundForDump(q.w)});
+}
+
 Json FieldTraits<Color>::write(const Color& c) {
     return Json::array({roundForDump(c.r), roundForDump(c.g), roundForDump(c.b), roundForDump(c.a)});
 }

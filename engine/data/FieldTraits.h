@@ -98,6 +98,13 @@ struct FieldTraits<Vec3> {
     static void read(Vec3& v, const Json& j, ReadContext& ctx);
 };
 
+// A rotation as a unit quaternion [x, y, z, w]: private state that dumps show (nothing reads it).
+template <>
+struct FieldTraits<Quat> {
+    static const char* kind() { return "rotation"; }
+    static Json write(const Quat& q);
+};
+
 template <>
 struct FieldTraits<Color> {
     static const char* kind() { return "color"; }

@@ -5,6 +5,9 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "game/furniture/HidingSpot.h"
+#include "game/furniture/SimpleContainer.h"
+#include "game/furniture/WardrobeTrap.h"
 #include "game/interaction/CollectableItem.h"
 #include "game/interaction/SimpleInventory.h"
 
@@ -60,20 +63,31 @@ void PlayerCollector::CheckInteractionLoop() {
     }
 }
 
-// The kinds that can be used, in the order they are tried; the first found on the hit object is
-// the only one called.
-bool PlayerCollector::IsInteractable(Collider* col) const {
-    return col && col->gameObject()->getComponent<CollectableItem>();
+namespace {
+// A kind found on the hit object: used when asked to be.
+template <class Kind>
+bool offer(Kind* kind, void (Kind::*operation)(), bool use) {
+    if (!kind) return false;
+    if (use) (kind->*operation)();
+    return true;
 }
+}  // namespace
+
+// The kinds that can be used, in the order they are tried; the first found on the hit object is
+// the only one called (switched off or not). A hiding spot is also found on the object's parents.
+bool PlayerCollector::Dispatch(GameObject* target, bool use) {
+    return offer(target->getComponent<CollectableItem>(), &CollectableItem::Collect, use) ||
+           offer(target->getComponent<WardrobeTrap>(), &WardrobeTrap::Interact, use) ||
+           offer(target->getComponent<SimpleContainer>(), &SimpleContainer::Interact, use) ||
+           offer(target->getComponentInParent<HidingSpot>(), &HidingSpot::Interact, use);
+}
+
+bool PlayerCollector::IsInteractable(Collider* col) const { return col && Dispatch(col->gameObject(), false); }
 
 void PlayerCollector::TryInteract() {
     RaycastHit hit;
     if (!Sweep(hit)) return;
-    GameObject* target = hit.collider->gameObject();
-    if (auto* item = target->getComponent<CollectableItem>()) {
-        item->Collect();
-        HidePrompts();
-    }
+    if (Dispatch(hit.collider->gameObject(), true)) HidePrompts();
 }
 
 void PlayerCollector::HidePrompts() {

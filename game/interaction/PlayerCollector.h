@@ -38,6 +38,8 @@ private:
     void CheckInteractionLoop();
     void TryInteract();
     bool IsInteractable(sb::Collider* col) const;
+    // Finds the first kind that can be used on the object and, when `use` is set, uses it.
+    static bool Dispatch(sb::GameObject* target, bool use);
     void HidePrompts();
 
     sb::Ref<SimpleInventory> inventory;

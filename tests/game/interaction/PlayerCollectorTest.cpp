@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
+#include "engine/data/TypeRegistry.h"
 #include "game/interaction/CollectableItem.h"
 #include "game/interaction/PlayerCollector.h"
 #include "game/interaction/SimpleInventory.h"
@@ -99,4 +100,65 @@ TEST(PlayerCollector, MobileModeShowsItsOwnPromptAndIgnoresTheKey) {
     h.play("0 key E press");
     h.step(2);
     EXPECT_EQ(itemCount(h), 0);
+}
+
+namespace {
+
+// The kinds that were used, in scene order: a pick-up by the record it gave, a piece of furniture
+// by the motion it started.
+std::vector<std::string> usedKinds(Harness& h) {
+    std::vector<std::string> used;
+    if (itemCount(h) > 0) used.push_back("CollectableItem");
+    for (auto& object : h.scene().objects())
+        for (auto& c : object->components())
+            if (const FieldInfo* moving = c->typeInfo()->field("isAnimating"); moving && moving->write(*c) == true)
+                used.push_back(std::string(c->typeName()));
+    return used;
+}
+
+}  // namespace
+
+TEST(PlayerCollector, UsesOnlyTheFirstKindOnTheHitObjectAndFindsAHidingSpotAbove) {
+    const std::string box = R"({ "type": "BoxCollider", "size": [0.4, 0.4, 0.4] })";
+    const std::string item = R"({ "type": "CollectableItem", "itemName": "Fuse" })";
+    const std::string wardrobe = R"({ "type": "WardrobeTrap" })", container = R"({ "type": "SimpleContainer" })",
+                      spot = R"({ "type": "HidingSpot" })";
+    // The hit object, carrying `kinds`, alone or below a parent and grandparent carrying `above`.
+    auto target = [&](const std::string& kinds, const std::string& above = "") {
+        std::string hit = R"({ "name": "Target", "layer": "Interactable", "components": [)" + box + kinds + "] }";
+        if (above.empty()) return R"({ "name": "Holder", "position": [0, 1, 2], "children": [)" + hit + "] }";
+        return R"({ "name": "Holder", "position": [0, 1, 2], "components": [)" + above +
+               R"(], "children": [{ "name": "Leaf", "children": [)" + hit + "] }] }";
+    };
+    struct Case {
+        const char* label;
+        std::string object;
+        std::vector<std::string> used;
+    } cases[] = {
+        {"a pick-up before a wardrobe", target("," + item + "," + wardrobe), {"CollectableItem"}},
+        {"a wardrobe before a container", target("," + container + "," + wardrobe), {"WardrobeTrap"}},
+        {"a container before a hiding spot", target("," + spot + "," + container), {"SimpleContainer"}},
+        {"a hiding spot alone", target("," + spot), {"HidingSpot"}},
+        {"a hiding spot two levels up", target("", spot), {"HidingSpot"}},
+        {"a hiding spot above, a container on the hit object", target("," + container, spot), {"SimpleContainer"}},
+        {"a pick-up above is not found", target("", item), {}},
+        {"a wardrobe above is not found", target("", wardrobe), {}},
+        {"a container above is not found", target("", container), {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        ASSERT_EQ(h.loadSceneText(R"({ "objects": [
+          { "name": "Player", "position": [0, 1, 0], "components": [
+              { "type": "PlayerCollector", "interactLayer": ["Interactable"], "promptPC": "Prompt" } ] },
+          { "name": "Prompt" },
+          { "name": "Systems", "components": [{ "type": "SimpleInventory" }] },)" + c.object + "] }"),
+                  "");
+        Input::lockPointer();
+        h.step(2);
+        EXPECT_EQ(h.find("Prompt")->activeSelf(), !c.used.empty()) << "offered when something can be used";
+        h.play("0 key E press");
+        h.step();
+        EXPECT_EQ(usedKinds(h), c.used);
+    }
 }

@@ -1,0 +1,47 @@
+// What the designer sees of the furniture: fields in declared order under their headings, with
+// their defaults and tooltips; and the audio source a hiding spot brings along.
+#include <gtest/gtest.h>
+
+#include "tests/game/player/PlayerRoom.h"
+
+using game::test::expectDesignerView;
+using sb::Json;
+
+TEST(FurnitureFields, DesignerSeesFieldsDefaultsAndHeadings) {
+    const char* doors = "Configuração das Portas";
+    const Json up = Json::array({0, 1, 0});
+    expectDesignerView("SimpleContainer",
+                       {{"leftDoor", doors, nullptr},
+                        {"rightDoor", doors, nullptr},
+                        {"doorOpenAngle", doors, 120.0},
+                        {"doorSpeed", doors, 2.0},
+                        {"rotationAxis", doors, up, "Eixo de rotação: (0,1,0) é Y, (0,0,1) é Z"},
+                        {"doorSound", "Áudio", nullptr}});
+    const char* corpse = "O Cadáver";
+    expectDesignerView("WardrobeTrap",
+                       {{"leftDoor", doors, nullptr},
+                        {"rightDoor", doors, nullptr},
+                        {"doorOpenAngle", doors, 120.0},
+                        {"doorSpeed", doors, 2.0},
+                        {"rotationAxis", doors, up, "Em qual eixo a porta gira? (0,1,0) é Y, (0,0,1) é Z."},
+                        {"corpseRootObject", corpse, nullptr},
+                        {"corpsePelvisBone", corpse, nullptr},
+                        {"corpseAnimator", corpse, nullptr},
+                        {"ejectionForce", corpse, 200.0},
+                        {"pushDirection", corpse, Json::array({0, 0, 1}), "Para onde o corpo deve ser empurrado?"},
+                        {"scareSoundSource", "Efeitos", nullptr}});
+    const char* places = "Posições";
+    const char* leaves = "Portas";
+    const char* sound = "Áudio (Novo)";
+    expectDesignerView("HidingSpot", {{"insidePosition", places, nullptr},
+                                      {"exitPosition", places, nullptr},
+                                      {"leftDoor", leaves, nullptr},
+                                      {"rightDoor", leaves, nullptr},
+                                      {"doorOpenAngle", leaves, 120.0},
+                                      {"doorSpeed", leaves, 2.0},
+                                      {"rotationAxis", leaves, up},
+                                      {"playerTag", "Configuração do Jogador", "Player"},
+                                      {"openSound", sound, nullptr},
+                                      {"closeSound", sound, nullptr}});
+    EXPECT_EQ(sb::TypeRegistry::find("HidingSpot")->required, std::vector<std::string>{"AudioSource"});
+}
