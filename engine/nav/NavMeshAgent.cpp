@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/GameObject.h"
@@ -28,6 +29,57 @@ Vec3 horizontal(Vec3 v) {
     v.y = 0;
     return v;
 }
+
+// Whether a move from `from` to `to` went straight toward `corner` and stopped more than a
+// centimetre short of it (seen from above).
+bool walkedStraightAt(const Vec3& from, const Vec3& to, const Vec3& corner) {
+    float dx = to.x - from.x, dz = to.z - from.z, cx = corner.x - from.x, cz = corner.z - from.z;
+    float moved = dx * dx + dz * dz, ahead = cx * cx + cz * cz;
+    float cross = dx * cz - dz * cx, dot = dx * cx + dz * cz;
+    if (dot <= 0 || cross * cross > 1e-8f * moved * ahead) return false;
+    float rx = corner.x - to.x, rz = corner.z - to.z;
+    return rx * rx + rz * rz > 1e-4f && dot < ahead;
+}
+
+// The corridor's corners from where the agent stands, as dtPathCorridor::findCorners gives them
+// (the start and anything within a centimetre of it pruned), and whether they may be reused.
+template <int N>
+struct Corners {
+    float verts[N * 3];
+    unsigned char flags[N];
+    int count = 0;
+    bool valid = false;
+    // Only the start point was pruned: from a point nearer on the way to the first corner the
+    // same corners come out.
+    bool reusable = false;
+
+    void find(const dtPathCorridor& corridor, const dtNavMeshQuery& query) {
+        constexpr float kMinTargetDistance = 0.01f;  // the corridor's own pruning distance
+        dtPolyRef polys[N];
+        const float* pos = corridor.getPos();
+        count = 0;
+        query.findStraightPath(pos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(), verts, flags,
+                               polys, &count, N);
+        int pruned = 0;
+        while (pruned < count && !(flags[pruned] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
+               dtVdist2DSqr(&verts[pruned * 3], pos) <= kMinTargetDistance * kMinTargetDistance)
+            ++pruned;
+        if (pruned > 0) {
+            count -= pruned;
+            std::memmove(flags, flags + pruned, size_t(count));
+            std::memmove(verts, verts + pruned * 3, sizeof(float) * 3 * size_t(count));
+        }
+        for (int i = 0; i < count; ++i)
+            if (flags[i] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) {
+                count = i + 1;
+                break;
+            }
+        valid = true;
+        reusable = pruned == 1;
+    }
+    Vec3 at(int i) const { return Vec3(verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]); }
+};
+
 }  // namespace
 
 struct NavMeshAgent::State {
@@ -41,6 +93,22 @@ struct NavMeshAgent::State {
     bool hasPath = false;
     bool stopped = false;
     dtPolyRef path[kMaxPath];
+
+    // Finding the corners walks the whole corridor. They are found afresh for every new path and
+    // kept while the agent walks straight at the first one: from anywhere on that line the same
+    // corners come out.
+    Corners<kSteerCorners> steer;
+    Corners<kMaxCorners> all;
+
+    void forgetCorners() { steer.valid = all.valid = false; }
+    // After a step of the corridor from `from` to `to`.
+    void keepCornersAfterMove(const Vec3& from, const Vec3& to, bool walking) {
+        auto keep = [&](auto& c) {
+            if (c.valid && !(walking && c.reusable && c.count > 0 && walkedStraightAt(from, to, c.at(0)))) c.valid = false;
+        };
+        keep(steer);
+        keep(all);
+    }
 };
 
 NavMeshAgent::NavMeshAgent() = default;
@@ -137,6 +205,7 @@ bool NavMeshAgent::setDestination(const Vec3& target) {
         q->closestPointOnPoly(s.path[count - 1], &end.x, &pathEnd.x, nullptr);
     }
     s.corridor.setCorridor(&pathEnd.x, s.path, count);
+    s.forgetCorners();
     s.destination = target;
     s.hasPath = true;
     return true;
@@ -150,15 +219,11 @@ Vec3 NavMeshAgent::destination() const {
 float NavMeshAgent::remainingDistance() const {
     if (!state_ || !state_->hasPath || !system_ || !system_->mesh()) return 0;
     State& s = *state_;
-    const NavMesh& mesh = *system_->mesh();
-    float corners[kMaxCorners * 3];
-    unsigned char flags[kMaxCorners];
-    dtPolyRef polys[kMaxCorners];
-    int n = s.corridor.findCorners(corners, flags, polys, kMaxCorners, mesh.query(), &mesh.filter());
+    if (!s.all.valid) s.all.find(s.corridor, *system_->mesh()->query());
     float total = 0;
     Vec3 previous = s.meshPosition;
-    for (int i = 0; i < n; ++i) {
-        Vec3 c(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+    for (int i = 0; i < s.all.count; ++i) {
+        Vec3 c = s.all.at(i);
         total += math::distance(previous, c);
         previous = c;
     }
@@ -222,24 +287,22 @@ void NavMeshAgent::move(float dt) {
     Vec3 desired(0);
     float toStop = std::numeric_limits<float>::infinity();  // along the path to the stopping point
     if (walking) {
-        float corners[kSteerCorners * 3];
-        unsigned char flags[kSteerCorners];
-        dtPolyRef polys[kSteerCorners];
-        int n = s.corridor.findCorners(corners, flags, polys, kSteerCorners, q, filter);
+        if (!s.steer.valid) s.steer.find(s.corridor, *q);
+        const int n = s.steer.count;
         if (n == 0) {
             toStop = 0;
         } else {
             float along = 0;
             Vec3 previous = s.meshPosition;
             for (int i = 0; i < n; ++i) {
-                Vec3 c(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+                Vec3 c = s.steer.at(i);
                 along += math::distance(previous, c);
                 previous = c;
             }
             float braking = speed * speed / (2 * std::max(acceleration, 1e-3f));
-            if (flags[n - 1] & DT_STRAIGHTPATH_END) toStop = along - stoppingDistance;
+            if (s.steer.flags[n - 1] & DT_STRAIGHTPATH_END) toStop = along - stoppingDistance;
             else if (along < stoppingDistance + braking + 1) toStop = remainingDistance() - stoppingDistance;
-            Vec3 direction = math::normalized(horizontal(Vec3(corners[0], corners[1], corners[2]) - s.meshPosition));
+            Vec3 direction = math::normalized(horizontal(s.steer.at(0) - s.meshPosition));
             float limit = std::max(0.0f, speed);
             if (autoBraking && std::isfinite(toStop)) limit = std::min(limit, std::sqrt(2 * std::max(acceleration, 0.0f) * std::max(toStop, 0.0f)));
             desired = direction * limit;
@@ -256,6 +319,7 @@ void NavMeshAgent::move(float dt) {
         Vec3 target = s.meshPosition + step;
         s.corridor.movePosition(&target.x, q, filter);
         Vec3 reached(s.corridor.getPos()[0], s.corridor.getPos()[1], s.corridor.getPos()[2]);
+        s.keepCornersAfterMove(s.meshPosition, reached, walking);
         s.velocity = horizontal(reached - s.meshPosition) / dt;  // what it really did, walls included
         s.meshPosition = reached;
         s.ref = s.corridor.getFirstPoly();

@@ -67,6 +67,56 @@ TEST(NavMeshAgent, WalksRoundAWallToItsTarget) {
     EXPECT_NEAR(math::length(agent->velocity()), 0, 1e-4);
 }
 
+// The path an agent walks is the one a fresh query from where it stands gives, every frame,
+// whatever happened to it on the way: a probe agent is put where the walker stands each frame
+// and asked for the same destination.
+TEST(NavMeshAgent, ItsPathIsAFreshQuerysFromWhereItStands) {
+    struct Case {
+        const char* label;
+        void (*event)(NavMeshAgent& walker, Transform& t);  // at 1.5 s into the walk
+        Vec3 finalTarget;
+    };
+    const Case cases[] = {
+        {"walking on", [](NavMeshAgent&, Transform&) {}, {0, 0, 5}},
+        {"a new destination", [](NavMeshAgent& a, Transform&) { a.setDestination({-3, 0, 4}); }, {-3, 0, 4}},
+        {"stopped a while", [](NavMeshAgent& a, Transform&) { a.setStopped(true); }, {0, 0, 5}},
+        {"moved by code", [](NavMeshAgent&, Transform& t) { t.setPosition({-6.5f, 0, -2}); }, {0, 0, 5}},
+        {"path reset, then the same destination",
+         [](NavMeshAgent& a, Transform&) {
+             a.resetPath();
+             a.setDestination({0, 0, 5});
+         },
+         {0, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        h.buildScene([](Scene& s) {
+            floorAndWall(s);
+            makeAgent(s, {4, 0, -5});
+            GameObject* probe = makeAgent(s, {8, 0, 8});
+            probe->setName("Probe");
+        });
+        auto* walker = h.get<NavMeshAgent>("Agent");
+        auto* probe = h.get<NavMeshAgent>("Probe");
+        probe->speed = 0;
+        Transform* t = h.find("Agent")->transform();
+        ASSERT_TRUE(walker->setDestination({0, 0, 5}));
+        int checked = 0;
+        for (int frame = 0; frame < 900 && walker->remainingDistance() > 0; ++frame) {
+            if (frame == 90) c.event(*walker, *t);
+            if (frame == 150) walker->setStopped(false);
+            h.step();
+            ASSERT_TRUE(probe->warp(t->position()));
+            ASSERT_TRUE(probe->setDestination(walker->destination()));
+            ASSERT_NEAR(walker->remainingDistance(), probe->remainingDistance(), 0.02f) << "frame " << frame;
+            ++checked;
+        }
+        EXPECT_GT(checked, 200);
+        EXPECT_LT(flatDistance(t->position(), c.finalTarget), 0.02f);
+    }
+}
+
 TEST(NavMeshAgent, StopsAtItsStoppingDistance) {
     struct Case {
         float stoppingDistance;
