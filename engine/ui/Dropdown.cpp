@@ -114,6 +114,7 @@ void Dropdown::drawUi(const UiDraw& draw, const Rect& r) {
                      fontSize, c, TextAlignment::MiddleLeft, false);
     ui::drawText(draw, {{r.max.x - pad - arrow, r.min.y}, {r.max.x - pad, r.max.y}}, expanded_ ? "\u25B2" : "\u25BC",
                  fontSize * 0.7f, c, TextAlignment::MiddleCenter, false);
+    Selectable::drawUi(draw, r);
 }
 
 void Dropdown::drawList(const UiDraw& draw) {

@@ -13,7 +13,7 @@ namespace sb {
 // the list below it, drawn over everything, where a click, or up/down and Enter, chooses. A click
 // outside an open list closes it. Setting the value notifies onValueChanged when it changes;
 // setValueWithoutNotify does not.
-class Dropdown : public Selectable, public PointerClickHandler, public UiDrawable {
+class Dropdown : public Selectable, public PointerClickHandler {
 public:
     std::vector<std::string> options;
     float fontSize = 20;

@@ -20,6 +20,15 @@ Color Selectable::stateColor() const {
     return normalColor;
 }
 
+void Selectable::drawUi(const UiDraw& draw, const Rect& r) {
+    if (!isInteractable() || !isHighlighted() || outlineWidth <= 0) return;
+    float w = outlineWidth * draw.scale;
+    draw.quad({{r.min.x - w, r.max.y}, {r.max.x + w, r.max.y + w}}, outlineColor);
+    draw.quad({{r.min.x - w, r.min.y - w}, {r.max.x + w, r.min.y}}, outlineColor);
+    draw.quad({{r.min.x - w, r.min.y}, {r.min.x, r.max.y}}, outlineColor);
+    draw.quad({{r.max.x, r.min.y}, {r.max.x + w, r.max.y}}, outlineColor);
+}
+
 void Selectable::OnPointerDown(const PointerEvent&) {
     if (!isInteractable()) return;
     ++pressedPointers_;
@@ -43,6 +52,8 @@ void Selectable::describe(TypeBuilder<Selectable>& t) {
     t.field("highlightedColor", &Selectable::highlightedColor);
     t.field("pressedColor", &Selectable::pressedColor);
     t.field("disabledColor", &Selectable::disabledColor);
+    t.field("outlineColor", &Selectable::outlineColor).tooltip("the frame drawn around the control while it is highlighted");
+    t.field("outlineWidth", &Selectable::outlineWidth).tooltip("canvas units; 0 draws no frame");
 }
 
 static ComponentType<Selectable> registration("Selectable");

@@ -84,6 +84,7 @@ void Slider::drawUi(const UiDraw& draw, const Rect& r) {
     float x = r.min.x + half + (r.size().x - 2 * half) * normalizedValue();
     draw.quad({{r.min.x, r.min.y + h * 0.25f}, {x, r.max.y - h * 0.25f}}, times(fillColor));
     draw.quad({{x - half, r.min.y}, {x + half, r.max.y}}, times(handleColor));
+    Selectable::drawUi(draw, r);
 }
 
 void Slider::describe(TypeBuilder<Slider>& t) {

@@ -8,7 +8,7 @@ namespace sb {
 // A value between minValue and maxValue, dragged left to right along the object's rectangle
 // (its Image is the track), or stepped with left and right while selected. Setting the value
 // notifies onValueChanged when it changes; setValueWithoutNotify does not.
-class Slider : public Selectable, public DragHandler, public UiDrawable {
+class Slider : public Selectable, public DragHandler {
 public:
     float minValue = 0;
     float maxValue = 1;

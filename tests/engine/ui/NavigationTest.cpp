@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/Overlay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/OnScreenStick.h"
@@ -125,4 +126,51 @@ TEST(UiStick, ValuesStayWithinRangeAndFollowOneFinger) {
     EXPECT_EQ(stick->horizontal(), 0);
     EXPECT_EQ(stick->vertical(), 0);
     EXPECT_FALSE(stick->isHeld());
+}
+
+TEST(UiNavigation, SelectedControlIsFramedAndNeverDrawnDarker) {
+    Harness h;
+    // Two grey buttons side by side (overlay x 390..590 and 690..890, y 335..385); the left one
+    // is selected first, then the arrow key moves the selection right.
+    ASSERT_EQ(h.loadSceneText(R"({ "objects": [
+      { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Left", "components": [ { "type": "RectTransform", "anchoredPosition": [-150, 0], "sizeDelta": [200, 50] },
+            { "type": "Image", "color": [0.4, 0.4, 0.4, 1] }, { "type": "Button" } ] },
+        { "name": "Right", "components": [ { "type": "RectTransform", "anchoredPosition": [150, 0], "sizeDelta": [200, 50] },
+            { "type": "Image", "color": [0.4, 0.4, 0.4, 1] }, { "type": "Button" } ] } ] },
+      { "name": "EventSystem", "components": [ { "type": "EventSystem", "firstSelected": "Canvas/Left" } ] } ] })"),
+              "");
+    const Color frame = h.get<Button>("Canvas/Left")->outlineColor;
+    struct Look {
+        float left, right;  // the buttons' drawn brightness
+        Vec2 frameMin{1e9f}, frameMax{-1e9f};
+        int frameQuads = 0;
+    };
+    auto look = [&] {
+        Look l;
+        for (const OverlayQuad& q : Overlay::frame().quads()) {
+            if (q.color == frame) {
+                ++l.frameQuads;
+                l.frameMin = glm::min(l.frameMin, q.min);
+                l.frameMax = glm::max(l.frameMax, q.max);
+            } else if (q.max.x - q.min.x == 200) {
+                (q.min.x < 640 ? l.left : l.right) = q.color.r;
+            }
+        }
+        return l;
+    };
+    h.step(2);
+    Look first = look();
+    EXPECT_GE(first.left, first.right);
+    EXPECT_EQ(first.frameQuads, 4);
+    EXPECT_EQ(first.frameMin, Vec2(387, 332));
+    EXPECT_EQ(first.frameMax, Vec2(593, 388));
+    h.play("0 key RightArrow press\n");
+    h.step(3);
+    ASSERT_EQ(selectedPath(), "Canvas/Right");
+    Look second = look();
+    EXPECT_GE(second.right, second.left);
+    EXPECT_EQ(second.frameQuads, 4);
+    EXPECT_EQ(second.frameMin, Vec2(687, 332));
+    EXPECT_EQ(second.frameMax, Vec2(893, 388));
 }
