@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 
@@ -76,4 +78,26 @@ TEST(Random, RangesAndRepeatability) {
     }
     EXPECT_TRUE(sawLow && sawHigh);
     EXPECT_EQ(Random::range(5, 5), 5);
+}
+
+TEST(Random, StreamsOfTheirOwnRepeatWithTheRunAndLeaveTheGameSequenceAlone) {
+    auto draws = [](RandomStream s) {
+        std::vector<float> out;
+        for (int i = 0; i < 4; ++i) out.push_back(s.range(0.0f, 10.0f));
+        return out;
+    };
+    Random::seed(7);
+    auto lamp = draws(RandomStream::forKey("Lights/Lamp1"));
+    EXPECT_NE(lamp, draws(RandomStream::forKey("Lights/Lamp2"))) << "each key its own sequence";
+    EXPECT_EQ(lamp, draws(RandomStream::forKey("Lights/Lamp1"))) << "the same run and key repeat";
+    Random::seed(8);
+    EXPECT_NE(lamp, draws(RandomStream::forKey("Lights/Lamp1"))) << "another run's seed, another sequence";
+
+    // A stream's draws between two of the game's do not move the game's sequence.
+    Random::seed(7);
+    float a = Random::value(), b = Random::value();
+    Random::seed(7);
+    EXPECT_EQ(Random::value(), a);
+    draws(RandomStream::forKey("Lights/Lamp1"));
+    EXPECT_EQ(Random::value(), b);
 }

@@ -4,10 +4,13 @@
 #include <fstream>
 #include <optional>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/locale/LocalizationService.h"
+#include "engine/locale/LocalizeAssetEvent.h"
 #include "engine/locale/LocalizeStringEvent.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/ui/Text.h"
+#include "tests/engine/audio/AudioTestClips.h"
 #include "tests/support/Harness.h"
 
 using namespace sb;
@@ -99,6 +102,18 @@ TEST(Localization, LookUpCompletesOnALaterFrame) {
     EXPECT_EQ(h.log().errorCount(), 3) << "one line for each failed look-up";
     EXPECT_TRUE(h.log().contains("table \"UiTest\" has no entry \"nothing\" in \"pt\""));
     EXPECT_TRUE(h.log().contains("no string table \"Nope\""));
+}
+
+TEST(Localization, ALookUpAskedForBeforeTheTablesLoadCompletesAfterThem) {
+    Harness h;
+    h.buildScene([](Scene& s) { s.createObject("Empty"); });
+    auto early = service().getLocalizedStringAsync({"UiTest", "title"});
+    h.step();
+    EXPECT_FALSE(early.isDone()) << "the tables load at the end of the first frame";
+    h.step();
+    ASSERT_TRUE(early.isDone());
+    EXPECT_EQ(early.result(), "Settings");
+    EXPECT_EQ(h.log().errorCount(), 0);
 }
 
 TEST(Localization, LabelFollowsTheLocaleAndItsReference) {
@@ -198,4 +213,60 @@ TEST(Localization, BadTableIsReportedByFileAndTheOthersLoad) {
     EXPECT_TRUE(h.log().contains("locales/Broken.json: not valid JSON"));
     EXPECT_TRUE(h.log().contains("locales/Mixed.json: entry \"odd\": \"fr\" is not a locale code"));
     EXPECT_TRUE(h.log().contains("locales/Mixed.json: entry \"bad\""));
+}
+
+TEST(Localization, AssetFieldFollowsTheLocale) {
+    // Each language's voice, and entries that name no usable clip.
+    sb::test::TempDir content;
+    sb::test::writeBytes(content.path() / "audio/voice_en.wav", sb::test::toneWav({.seconds = 1}));
+    sb::test::writeBytes(content.path() / "audio/voice_pt.wav", sb::test::toneWav({.seconds = 2}));
+    std::filesystem::create_directories(content.path() / "locales");
+    std::ofstream(content.file("locales/Voices.json")) << R"({ "entries": {
+        "voice": { "en": "audio/voice_en.wav", "pt": "audio/voice_pt.wav" },
+        "outside": { "en": "../voice.wav", "pt": "../voice.wav" },
+        "missing": { "en": "audio/none.wav", "pt": "audio/none.wav" } } })";
+    HarnessOptions o;
+    o.contentDir = content.path().string();
+    Harness h(o);
+    ASSERT_EQ(h.loadSceneText(R"({ "objects": [
+      { "name": "Recorder", "components": [ { "type": "AudioSource", "playOnStart": false },
+        { "type": "LocalizeAssetEvent", "assetReference": { "table": "Voices", "entry": "voice" },
+          "target": { "object": "Recorder", "type": "AudioSource" }, "field": "clip" } ] } ] })"),
+              "");
+    auto* source = h.get<AudioSource>("Recorder");
+    auto* event = h.get<LocalizeAssetEvent>("Recorder");
+    auto clipPath = [&] { return source->clip ? source->clip->path : std::string("none"); };
+    h.step(3);
+    EXPECT_EQ(clipPath(), "audio/voice_en.wav");
+    service().selectLocale(1);
+    h.step(2);
+    EXPECT_EQ(clipPath(), "audio/voice_pt.wav");
+    EXPECT_EQ(h.log().errorCount(), 0);
+
+    struct Case {
+        const char* entry;
+        const char* field;
+        const char* error;
+    } cases[] = {
+        {"outside", "clip", "'Recorder', component 'LocalizeAssetEvent', field 'clip'"},
+        {"missing", "clip", "audio/none.wav"},
+        {"voice", "volume", "AudioSource has no asset field \"volume\""},
+        {"voice", "nothing", "AudioSource has no asset field \"nothing\""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.entry + std::string(" ") + c.field);
+        h.log().clear();
+        service().selectLocale(0);  // the voice in English, before the bad look-up
+        event->field = "clip";
+        event->setAssetReference({"Voices", "voice"});
+        h.step(2);
+        ASSERT_EQ(clipPath(), "audio/voice_en.wav");
+        event->field = c.field;
+        event->setAssetReference({"Voices", c.entry});
+        h.step(2);
+        EXPECT_EQ(h.log().errorCount(), 1);
+        EXPECT_TRUE(h.log().contains(c.error));
+        EXPECT_EQ(clipPath(), "audio/voice_en.wav") << "a bad entry leaves the field as it was";
+        EXPECT_FLOAT_EQ(source->volume, 1);
+    }
 }

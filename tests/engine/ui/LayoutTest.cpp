@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/support/Harness.h"
@@ -143,4 +144,17 @@ TEST(UiDraw, CanvasFillsTheOverlayTopDownInDrawingOrder) {
         EXPECT_LT(quads[i].max.y, 100.0f);
     }
     EXPECT_LT(quads[1].max.x, quads[3].min.x) << "letters from left to right";
+
+    // A picture and a tint given at run time show from the next frame; without a picture, a
+    // plain rectangle again.
+    auto* image = h.get<Image>("Canvas/Panel");
+    auto picture = std::make_shared<Texture>(4, 4, Color(0.5f, 0.5f, 0.5f, 1));
+    image->sprite = picture;
+    image->color = Color(0.3f, 0.3f, 0.3f, 1);
+    h.step();
+    EXPECT_EQ(Overlay::frame().quads()[0].texture, picture.get());
+    EXPECT_EQ(Overlay::frame().quads()[0].color, Color(0.3f, 0.3f, 0.3f, 1));
+    image->sprite = nullptr;
+    h.step();
+    EXPECT_EQ(Overlay::frame().quads()[0].texture, nullptr);
 }
