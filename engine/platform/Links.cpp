@@ -3,8 +3,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -13,11 +16,24 @@ extern char** environ;
 
 namespace sb::platform {
 
-bool openLink(const std::string& url) { return openLinkWith("xdg-open", url); }
+bool isWebAddress(const std::string& url) {
+    auto startsWith = [&](std::string_view scheme) {
+        if (url.size() < scheme.size()) return false;
+        for (size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+bool openLink(const std::string& url) {
+    const char* opener = std::getenv("STILLBREATH_LINK_OPENER");
+    return openLinkWith(opener && *opener ? opener : "xdg-open", url);
+}
 
 bool openLinkWith(const std::string& opener, const std::string& url) {
-    if (!url.empty() && url.front() == '-') {
-        Log::error("link refused: \"" + url + "\" starts with '-'");
+    if (!isWebAddress(url)) {
+        Log::error("link refused: \"" + url + "\" is not an http or https address");
         return false;
     }
     std::string program = opener;

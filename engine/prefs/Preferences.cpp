@@ -118,6 +118,11 @@ void Preferences::setInt(const std::string& key, int value) {
 }
 
 void Preferences::setFloat(const std::string& key, float value) {
+    // The file cannot hold NaN or infinity: one would make the whole file unreadable next run.
+    if (!std::isfinite(value)) {
+        Log::error("preferences: \"" + key + "\" is not set to " + std::to_string(value) + ", which cannot be stored");
+        return;
+    }
     values_.ints.erase(key);
     values_.floats[key] = value;
     changed_ = true;

@@ -16,6 +16,7 @@ public:
     int getInt(const std::string& key, int defaultValue = 0) const;
     float getFloat(const std::string& key, float defaultValue = 0) const;
     void setInt(const std::string& key, int value);
+    // A value that cannot be stored (NaN, infinity) is refused with an error; the old one stays.
     void setFloat(const std::string& key, float value);
     bool hasKey(const std::string& key) const;
     void deleteKey(const std::string& key);

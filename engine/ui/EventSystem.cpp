@@ -94,9 +94,7 @@ void EventSystem::move(MoveDirection d) {
     if (current && navigable(current)) {
         next = neighbour(all, current, d);
     } else {
-        GameObject* first = firstSelected.get();
-        Selectable* s = first && first->activeInHierarchy() ? first->getComponent<Selectable>() : nullptr;
-        next = s && navigable(s) ? s : firstNavigable(all);
+        next = entryControl();
     }
     if (next) setSelected(next->gameObject());
 }
@@ -118,6 +116,7 @@ void EventSystem::process(const InputState& in, double now) {
         heldDirection_ = -1;
         return;
     }
+    keepSelectionInView();
     using K = KeyCode;
     struct Source {
         MoveDirection d;
@@ -155,6 +154,20 @@ void EventSystem::process(const InputState& in, double now) {
     }
     if (in.keyDown(K::Return) || in.keyDown(K::GamepadButton0)) submit();
     if (in.keyDown(K::Escape) || in.keyDown(K::GamepadButton1)) cancel();
+}
+
+void EventSystem::keepSelectionInView() {
+    GameObject* o = selected_.get();
+    if (!o || o->activeInHierarchy()) return;
+    // Its panel was hidden: take the first control of what shows now, so that a keyboard or pad
+    // player always sees where they are.
+    if (Selectable* next = entryControl()) setSelected(next->gameObject());
+}
+
+Selectable* EventSystem::entryControl() const {
+    GameObject* first = firstSelected.get();
+    Selectable* s = first && first->activeInHierarchy() ? first->getComponent<Selectable>() : nullptr;
+    return s && navigable(s) ? s : firstNavigable(scene()->system<UiSystem>().selectables());
 }
 
 void EventSystem::Start() {

@@ -1,7 +1,8 @@
 #pragma once
 // The scene's menu input: the selected object, moved between selectables with the arrow keys,
 // the D-pad or the left stick (to the nearest one in that direction on screen), pressed with
-// Enter or pad A; Escape or pad B closes an open dropdown. Menu input is read only while the
+// Enter or pad A; Escape or pad B closes an open dropdown. When the selected control's panel is
+// hidden, the selection moves to the first control of what is shown (firstSelected when it is). Menu input is read only while the
 // pointer is not locked, so a level's controls never press a button by accident. A scene has
 // at most one; a second is ignored with an error.
 #include "engine/core/Component.h"
@@ -37,6 +38,9 @@ public:
 
 private:
     Selectable* selectedControl() const;
+    void keepSelectionInView();
+    // Where a selection starts: firstSelected when it can be selected, else the top-left control.
+    Selectable* entryControl() const;
 
     Ref<GameObject> selected_;
     int heldDirection_ = -1;

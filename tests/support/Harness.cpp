@@ -27,6 +27,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     // Tests hear nothing: OpenAL's null driver, unless a test asks for another.
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Nor does a test ever start a browser: links go to a program that does nothing.
+    setenv("STILLBREATH_LINK_OPENER", "true", 0);
     prefsFile_ = options_.prefsFile.empty() ? temp_.file("prefs.json") : options_.prefsFile;
     start();
 }

@@ -1,61 +1,47 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/Links.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LinkRecorder.h"
 
 using namespace sb;
-
-namespace {
-// An opener that writes how many arguments it got and the first one.
-std::string fakeOpener(const test::TempDir& dir) {
-    std::string script = dir.file("opener");
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" << dir.file("out.tmp") << "\"\nmv \""
-                          << dir.file("out.tmp") << "\" \"" << dir.file("out") << "\"\n";
-    chmod(script.c_str(), 0755);
-    return script;
-}
-
-std::string waitForFile(const std::string& file) {
-    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-}  // namespace
 
 TEST(Links, TheAddressReachesTheOpenerAsOneArgumentUntouched) {
     const char* addresses[] = {
         "https://www.example.com/profile?a=1&b=2",
         "https://x.test/$(touch pwned); rm -rf / `id` 'q' \"dq\" | cat",
-        "",
+        "HTTP://EXAMPLE.COM/Upper",
     };
     for (const char* address : addresses) {
-        test::TempDir dir;
-        ASSERT_TRUE(platform::openLinkWith(fakeOpener(dir), address));
-        EXPECT_EQ(waitForFile(dir.file("out")), std::string("1|") + address);
+        test::LinkRecorder opener;
+        ASSERT_TRUE(platform::openLinkWith(opener.program(), address));
+        EXPECT_EQ(opener.take(), std::string("1|") + address);
         EXPECT_FALSE(std::filesystem::exists("pwned"));
     }
 }
 
-TEST(Links, AnAddressThatLooksLikeAnOptionIsRefused) {
-    LogCapture log;
-    test::TempDir dir;
-    EXPECT_FALSE(platform::openLinkWith(fakeOpener(dir), "--help"));
-    EXPECT_EQ(log.errorCount(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+TEST(Links, AnythingButAWebAddressIsRefused) {
+    // Options, local files and programs, other schemes: the opener would act on each of them.
+    const char* addresses[] = {"", "--help", "-https://example.com", "file:///etc/passwd", "/usr/bin/xterm",
+                               "javascript:alert(1)", "https:/example.com", " https://example.com"};
+    for (const char* address : addresses) {
+        LogCapture log;
+        test::LinkRecorder opener;
+        EXPECT_FALSE(platform::openLinkWith(opener.program(), address)) << address;
+        EXPECT_EQ(log.errorCount(), 1) << address;
+        EXPECT_FALSE(opener.ran()) << address;
+    }
+}
+
+TEST(Links, OpenLinkUsesTheOpenerNamedInTheEnvironment) {
+    test::LinkRecorder opener;
+    ASSERT_TRUE(platform::openLink("https://example.com/a"));
+    EXPECT_EQ(opener.take(), "1|https://example.com/a");
 }
 
 TEST(Links, AMissingOpenerIsReported) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -39,6 +40,26 @@ TEST(Preferences, SurviveASaveAndTheNextRun) {
     EXPECT_FALSE(again.hasKey("Missing"));
     // A key holds one kind: an int read as a float gives the default.
     EXPECT_EQ(again.getFloat("HasChosenInitialLanguage", 7), 7);
+}
+
+TEST(Preferences, AFloatTheFileCannotHoldIsRefusedAndNothingIsLost) {
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        test::TempDir dir;
+        std::string file = dir.file("prefs.json");
+        LogCapture log;
+        Preferences p(file);
+        p.setInt("HasChosenInitialLanguage", 1);
+        p.setFloat("Volume", 0.5f);
+        p.setFloat("Volume", bad);
+        EXPECT_EQ(log.errorCount(), 1) << bad;
+        EXPECT_EQ(p.getFloat("Volume"), 0.5f) << bad;
+        ASSERT_TRUE(p.save());
+        Preferences again(file);
+        EXPECT_EQ(log.errorCount(), 1) << bad;  // the file reads back
+        EXPECT_EQ(again.getInt("HasChosenInitialLanguage"), 1) << bad;
+        EXPECT_EQ(again.getFloat("Volume"), 0.5f) << bad;
+    }
 }
 
 TEST(Preferences, AreSavedAtACleanExitOnlyWhenChanged) {

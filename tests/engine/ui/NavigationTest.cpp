@@ -88,6 +88,42 @@ TEST(UiNavigation, HeldDirectionRepeatsAndALockedPointerStopsMenuInput) {
     EXPECT_TRUE(h.get<UiProbe>("Probe")->texts.empty());
 }
 
+TEST(UiNavigation, HidingTheSelectedControlsPanelSelectsWhatShowsInstead) {
+    // Two panels; the one shown after the switch has firstSelected (Low) or not, in which case
+    // its top-left control (High) is taken.
+    const char* panels = R"({ "objects": [
+      { "name": "Probe", "components": [ { "type": "UiProbe" } ] },
+      { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "A", "children": [
+          { "name": "Go", "components": [ { "type": "RectTransform", "sizeDelta": [200, 50] }, { "type": "Button" } ] } ] },
+        { "name": "B", "active": false, "children": [
+          { "name": "High", "components": [ { "type": "RectTransform", "anchoredPosition": [0, 100], "sizeDelta": [200, 50] },
+              { "type": "Button", "onClick": [ { "target": "Probe", "call": "Record", "arg": "high" } ] } ] },
+          { "name": "Low", "components": [ { "type": "RectTransform", "anchoredPosition": [0, -100], "sizeDelta": [200, 50] },
+              { "type": "Button", "onClick": [ { "target": "Probe", "call": "Record", "arg": "low" } ] } ] } ] } ] },
+      { "name": "EventSystem", "components": [ { "type": "EventSystem", "firstSelected": "FIRST" } ] } ] })";
+    struct Case {
+        const char* firstSelected;
+        const char* expected;
+    } cases[] = {{"Canvas/B/Low", "Canvas/B/Low"}, {"Canvas/A/Go", "Canvas/B/High"}};
+    for (auto& c : cases) {
+        Harness h;
+        std::string scene = panels;
+        scene.replace(scene.find("FIRST"), 5, c.firstSelected);
+        ASSERT_EQ(h.loadSceneText(scene), "");
+        h.step();
+        EventSystem::current()->setSelected(h.find("Canvas/A/Go"));
+        h.find("Canvas/A")->setActive(false);
+        h.find("Canvas/B")->setActive(true);
+        h.step();
+        EXPECT_EQ(selectedPath(), c.expected) << "without any key";
+        h.play("0 key Return press\n");
+        h.step(2);
+        EXPECT_EQ(h.get<UiProbe>("Probe")->texts,
+                  std::vector<std::string>{std::string(c.expected) == "Canvas/B/Low" ? "low" : "high"});
+    }
+}
+
 TEST(UiStick, ValuesStayWithinRangeAndFollowOneFinger) {
     Harness h;
     // Canvas scale 2 (2560x1440 against 1280x720): the range counts canvas units.
