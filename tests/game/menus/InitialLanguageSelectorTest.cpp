@@ -34,20 +34,21 @@ TEST(InitialLanguageSelector, WaitsForTheLanguagesThenAsksUnlessTheStoredFlagIsE
     }
 }
 
-TEST(InitialLanguageSelector, ChoosingALanguageSelectsAndStoresAtOnceAndShowsTheMenuOneFrameLater) {
+TEST(InitialLanguageSelector, ALanguageButtonSelectsAndStoresAtOnceAndShowsTheMenuOneFrameLater) {
     struct Case {
-        void (InitialLanguageSelector::*select)();
+        const char* button;
         int locale;
-    } cases[] = {{&InitialLanguageSelector::SelectEnglish, 0}, {&InitialLanguageSelector::SelectPortuguese, 1}};
+    } cases[] = {{"Canvas/Language/English", 0}, {"Canvas/Language/Portuguese", 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.locale);
+        SCOPED_TRACE(c.button);
         MenuScene m;
         m.h->step(2);
         ASSERT_TRUE(m.active("Canvas/Language"));
         m.locales().selectLocale(1 - c.locale);
-        (m.h->get<InitialLanguageSelector>("Menu")->*c.select)();
+        m.h->play(std::string("0 click ") + c.button + "\n");
+        m.h->step();  // the click's frame
         EXPECT_EQ(m.locales().selectedIndex(), c.locale);
-        EXPECT_EQ(m.saved().getInt(InitialLanguageSelector::FirstTimeKey), 1) << "saved at once";
+        EXPECT_EQ(m.saved().getInt(InitialLanguageSelector::FirstTimeKey), 1) << "saved in the click's frame";
         EXPECT_TRUE(m.active("Canvas/Language")) << "still showing until the next frame";
         EXPECT_FALSE(m.active("Canvas/Main"));
         m.h->step();
