@@ -2,10 +2,17 @@
 // what they should call.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Time.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/render/PostProcess.h"
+#include "engine/render/RenderScene.h"
 #include "engine/physics/Collider.h"
 #include "engine/input/Input.h"
 #include "game/flow/PauseController.h"
+#include "game/menus/ApplyGameSettings.h"
 #include "game/interaction/SimpleInventory.h"
 #include "tests/support/Harness.h"
 
@@ -142,4 +149,27 @@ TEST(ContentScenes, EveryPickUpOfTheFirstLevelCanBeTaken) {
         EXPECT_TRUE(items[0].icon) << "with its icon";
         EXPECT_FALSE(h.find(c.path));
     }
+}
+
+TEST(ContentScenes, EveryLevelStartsWithTheStoredBrightnessAndVolume) {
+    Harness h;
+    Prefs::setFloat("Brightness", 0.3f);
+    Prefs::setFloat("Volume", 0.5f);
+    int levels = 0;
+    for (auto& name : h.engine().buildList()) {
+        if (name.rfind("Level_", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++levels;
+        h.loadScene(name);
+        auto* settings = h.get<game::ApplyGameSettings>("AppliedSettings");
+        ASSERT_TRUE(settings);
+        settings->mainMixer->setFloat(AudioMixer::kMasterVolume, 0);  // as another scene may have left it
+        h.step();
+        // What the renderer applies and what the device plays at.
+        EXPECT_FLOAT_EQ(resolvePostProcess(h.scene().system<RenderScene>()).exposure, std::exp2(0.6f));
+        float dB = 0;
+        ASSERT_TRUE(settings->mainMixer->getFloat(AudioMixer::kMasterVolume, dB));
+        EXPECT_NEAR(dB, -6.0206f, 1e-4);
+    }
+    EXPECT_GE(levels, 2);
 }
