@@ -17,7 +17,43 @@ uint64_t nextVersion() {
 }
 }  // namespace
 
-void Transform::markMoved() { version_ = nextVersion(); }
+void Transform::markMoved() {
+    version_ = nextVersion();
+    markStale();
+}
+
+void Transform::markStale() {
+    // Nothing is worked out below a transform that has nothing worked out: a child's pose is
+    // always worked out from its parent's.
+    World& w = world_;
+    if (!w.poseFresh && !w.matrixFresh && !w.inverseFresh) return;
+    w.poseFresh = w.matrixFresh = w.inverseFresh = false;
+    for (Transform* c : children_) c->markStale();
+}
+
+void Transform::refreshPose() const {
+    World& w = world_;
+    w.position = Vec3(parent_->matrix() * Vec4(localPosition_, 1));
+    w.rotation = parent_->rotation() * localRotation_;
+    w.scale = parent_->lossyScale() * localScale_;
+    w.poseFresh = true;
+}
+
+void Transform::refreshMatrix() const {
+    World& w = world_;
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    w.matrix = parent_ ? parent_->matrix() * local : local;
+    w.matrixFresh = true;
+}
+
+Mat4 Transform::worldToLocalMatrix() const {
+    World& w = world_;
+    if (!w.inverseFresh) {
+        w.inverse = glm::inverse(matrix());
+        w.inverseFresh = true;
+    }
+    return w.inverse;
+}
 
 uint64_t Transform::poseVersion() const {
     uint64_t v = version_;
@@ -80,22 +116,6 @@ void Transform::setLocalScale(const Vec3& s) {
 }
 Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotation_); }
 void Transform::setLocalEulerAngles(const Vec3& d) { setLocalRotation(math::euler(d)); }
-
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
-}
-
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-
-Vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    return Vec3(parent_->localToWorldMatrix() * Vec4(localPosition_, 1));
-}
-
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
-
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(p, 1)) : p;

@@ -9,7 +9,9 @@ namespace sb {
 
 enum class Space { Self, World };
 
-// Every GameObject has exactly one Transform: its place in the hierarchy and its pose.
+// Every GameObject has exactly one Transform: its place in the hierarchy and its pose. The world
+// pose is kept with a dirty flag: reading it copies what was worked out last, and a change marks
+// only the transform and its descendants to be worked out again when next read.
 class Transform : public Component {
 public:
     Transform* parent() const { return parent_; }
@@ -34,9 +36,9 @@ public:
     Vec3 localEulerAngles() const;
     void setLocalEulerAngles(const Vec3& degrees);
 
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    Vec3 position() const { return parent_ ? pose().position : localPosition_; }
+    Quat rotation() const { return parent_ ? pose().rotation : localRotation_; }
+    Vec3 lossyScale() const { return parent_ ? pose().scale : localScale_; }
     void setPosition(const Vec3& p);
     void setRotation(const Quat& q);
     void setPositionAndRotation(const Vec3& p, const Quat& q);
@@ -58,7 +60,7 @@ public:
     Vec3 inverseTransformPoint(const Vec3& world) const;
     Vec3 transformDirection(const Vec3& local) const;
     Vec3 inverseTransformDirection(const Vec3& world) const;
-    Mat4 localToWorldMatrix() const;
+    Mat4 localToWorldMatrix() const { return matrix(); }
     Mat4 worldToLocalMatrix() const;
 
     // Counts every change of this transform's world pose (its own or an ancestor's), so systems
@@ -69,6 +71,30 @@ private:
     friend class GameObject;
     friend class Scene;
     void markMoved();
+    void markStale();
+
+    // The world pose, composed from the parent's exactly as a walk up the hierarchy would, each
+    // part worked out when it is first read after a change.
+    struct World {
+        Mat4 matrix{1};
+        Mat4 inverse{1};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 position{0};
+        Vec3 scale{1};
+        bool poseFresh = false;  // position, rotation and scale (kept for children only)
+        bool matrixFresh = false;
+        bool inverseFresh = false;
+    };
+    const World& pose() const {
+        if (!world_.poseFresh) refreshPose();
+        return world_;
+    }
+    const Mat4& matrix() const {
+        if (!world_.matrixFresh) refreshMatrix();
+        return world_.matrix;
+    }
+    void refreshPose() const;
+    void refreshMatrix() const;
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -76,6 +102,7 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     uint64_t version_ = 0;
+    mutable World world_;
 };
 
 }  // namespace sb

@@ -1,0 +1,73 @@
+// World poses in a hierarchy: a child read once and then changed above follows every change.
+#include <gtest/gtest.h>
+
+#include "tests/support/Harness.h"
+
+namespace sb::test {
+namespace {
+
+void expectNear(const Vec3& actual, const Vec3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+}
+
+// Grandparent G at the origin, parent P at (0, 0, 2) under it, child C at local (1, 0, 0).
+struct Family {
+    Transform* g;
+    Transform* p;
+    Transform* c;
+    Transform* other;  // a root at (5, 0, 0)
+};
+
+TEST(Transform, AChildFollowsEveryChangeAboveIt) {
+    struct Case {
+        const char* label;
+        void (*change)(Family&);
+        Vec3 childPosition;
+        Vec3 childForward;
+    };
+    const Case cases[] = {
+        {"nothing", [](Family&) {}, {1, 0, 2}, {0, 0, 1}},
+        {"parent moved", [](Family& f) { f.p->setPosition({0, 0, 5}); }, {1, 0, 5}, {0, 0, 1}},
+        {"parent turned", [](Family& f) { f.p->setRotation(math::euler({0, 90, 0})); }, {0, 0, 1}, {1, 0, 0}},
+        {"parent scaled", [](Family& f) { f.p->setLocalScale({2, 2, 2}); }, {2, 0, 2}, {0, 0, 1}},
+        {"grandparent moved", [](Family& f) { f.g->translate({0, 3, 0}); }, {1, 3, 2}, {0, 0, 1}},
+        {"grandparent turned", [](Family& f) { f.g->rotate({0, 1, 0}, 90, Space::World); }, {2, 0, -1}, {1, 0, 0}},
+        {"moved to another parent, keeping its place", [](Family& f) { f.c->setParent(f.other, true); }, {1, 0, 2}, {0, 0, 1}},
+        {"moved to another parent as it stood", [](Family& f) { f.c->setParent(f.other, false); }, {6, 0, 0}, {0, 0, 1}},
+        {"detached", [](Family& f) { f.c->detach(); }, {1, 0, 2}, {0, 0, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        Harness h;
+        Family f{};
+        h.buildScene([&](Scene& s) {
+            f.g = s.createObject("G")->transform();
+            f.p = s.createObject("P", f.g)->transform();
+            f.p->setLocalPosition({0, 0, 2});
+            f.c = s.createObject("C", f.p)->transform();
+            f.c->setLocalPosition({1, 0, 0});
+            f.other = s.createObject("Other")->transform();
+            f.other->setPosition({5, 0, 0});
+        });
+        // Read first, so that whatever is kept of the pose is kept from before the change.
+        expectNear(f.c->position(), {1, 0, 2});
+        (void)f.c->localToWorldMatrix();
+        (void)f.c->worldToLocalMatrix();
+        uint64_t version = f.c->poseVersion();
+        k.change(f);
+        if (std::string(k.label) != "nothing") EXPECT_NE(f.c->poseVersion(), version);
+        expectNear(f.c->position(), k.childPosition);
+        expectNear(f.c->forward(), k.childForward);
+        expectNear(f.c->transformPoint({0, 0, 0}), k.childPosition);
+        expectNear(f.c->inverseTransformPoint(k.childPosition), {0, 0, 0});
+        // And a world position set under the changed parents lands where it was asked to.
+        f.c->setPosition({-3, 1, 4});
+        expectNear(f.c->position(), {-3, 1, 4});
+        expectNear(f.c->transformPoint({0, 0, 0}), {-3, 1, 4});
+    }
+}
+
+}  // namespace
+}  // namespace sb::test
