@@ -35,8 +35,9 @@ TEST(ContentScenes, EverySceneLoadsAndRunsWithoutAnError) {
 
 TEST(ContentScenes, MenuStartsTheFirstLevelWhichStartsInPlay) {
     Harness h;
+    h.engine().prefs().setInt("HasChosenInitialLanguage", 1);
     h.loadScene("MainMenu");
-    h.play("0.5 click Canvas/Play");
+    h.play("0.5 click Canvas/MainPanel/Play");
     ASSERT_TRUE(h.stepUntil([] { return SceneManager::activeSceneName() == "Level_01"; }, 120));
     h.step(2);
     EXPECT_EQ(Time::timeScale(), 1.0f);
