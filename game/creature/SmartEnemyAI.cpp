@@ -248,6 +248,9 @@ void SmartEnemyAI::StartCamping(Ref<Transform> target) {
     if (agent) {
         agent->speed = chaseSpeed;
         agent->setStopped(false);
+        // It walks right up to the exit: kept at the chase's stopping distance (attackDistance),
+        // farther than campArrivalDistance, it would never count as arrived, stop and face it.
+        agent->stoppingDistance = 0;
     }
     if (onMesh() && campingTarget) SetDestination(campingTarget->position());
     UpdateAnimations();

@@ -353,6 +353,37 @@ TEST(CreatureDoorWait, StopsTheAgentForTheWaitUnlessChasingOrCamping) {
     }
 }
 
+// Sent to camp, the creature walks up to the exit, whatever stopping distance its hunt left it
+// (the chase's attackDistance, more than the 1.5 m at which it counts as arrived), then stops,
+// faces the exit and stands idle for as long as the player hides.
+TEST(CreatureCamping, ArrivesAtTheExitStopsAndFacesIt) {
+    const std::pair<const char*, std::function<void(Level&)>> hunts[] = {
+        {"after a chase", [](Level& l) { l.toChasing(); }},
+        {"after a search", [](Level& l) { l.toSearching(); }},
+        {"after a roar", [](Level& l) { l.toRoaring(); }},
+    };
+    for (auto& [label, hunt] : hunts) {
+        SCOPED_TRACE(label);
+        Level l;
+        l.start();
+        hunt(l);
+        l.hide(true);
+        Vec3 exit = l.h.find("HideExit")->transform()->position();
+        l.ai->StartCamping(Ref<Transform>(l.h.find("HideExit")->transform()));
+        ASSERT_TRUE(l.h.stepUntil([&] { return l.agent->isStopped(); }, frames(10))) << "it arrives";
+        EXPECT_LT(l.agent->remainingDistance(), 1.5f);
+        l.h.step(frames(1));  // it brakes to a stand
+        Vec3 stood = l.body->position();
+        EXPECT_LT(math::distance(stood, exit), 1.5f);
+        EXPECT_LT(facingError(l.body, exit), 0.1f);
+        l.h.step(frames(2));
+        EXPECT_LT(math::distance(l.body->position(), stood), 1e-3f) << "and stays";
+        EXPECT_LT(facingError(l.body, exit), 0.1f);
+        EXPECT_EQ(l.state(), State::Camping);
+        expectAnimation(l);
+    }
+}
+
 TEST(CreatureAttack, ActsOnceAndLeavesTheCreatureInert) {
     Level l({"WP0"}, Level::Player::Playing);
     l.h.find("WP0")->transform()->setPosition({0, 0, 0});  // waiting, "isIdle" on
