@@ -2,10 +2,6 @@
 
 namespace sb {
 
-Json parseJson(const std::string& text) {
-    return Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-}
-
 std::string jsonKindName(const Json& value) {
     switch (value.type()) {
         case Json::value_t::null: return "null";

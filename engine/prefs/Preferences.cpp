@@ -1,18 +1,17 @@
 #include "engine/prefs/Preferences.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <ctime>
-#include <limits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/data/Json.h"
 
@@ -20,85 +19,157 @@ namespace sb {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// An advisory lock on FILE.lock for the whole of a read-modify-write of the preference file.
+// The lock file is never removed: removing it would let two copies lock two different files.
+// Where it cannot be made (a read-only directory), the store goes on without it.
+class FileLock {
+public:
+    explicit FileLock(const std::string& file) {
+        fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// A temporary file's name starts with this, so that leftovers of a save cut short can be found.
+std::string temporaryPrefix(const std::string& file) { return fs::path(file).filename().string() + ".tmp-"; }
+
+// Deletes the temporary files of saves that were cut short. Called with the lock held: no other
+// copy of the game is in the middle of a save then.
+void removeLeftovers(const std::string& file) {
+    std::error_code ec;
+    fs::path dir = fs::path(file).has_parent_path() ? fs::path(file).parent_path() : fs::path(".");
+    std::string prefix = temporaryPrefix(file);
+    for (auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0) fs::remove(entry.path(), ec);
+    }
+}
+
+std::string quoted(const std::string& key) { return "\"" + key + "\""; }
+
+}  // namespace
+
 Preferences::Preferences(std::string file) : file_(std::move(file)) { load(); }
 
-std::optional<Preferences::Values> Preferences::parse(const std::string& text, std::string& error) {
-    Json j;
+Preferences::Parsed Preferences::parse(const std::string& text) {
+    Parsed p;
+    // Sorted keys: an object of many keys is read in n log n (a key-order-keeping object finds
+    // each key by walking all before it).
+    nlohmann::json j;
     try {
-        j = Json::parse(text);
+        j = parseJsonAs<nlohmann::json>(text);
+    } catch (const JsonTooDeep& e) {
+        p.error = e.what();
+        return p;
     } catch (const std::exception& e) {
-        error = std::string("not valid JSON: ") + e.what();
-        return std::nullopt;
+        p.error = std::string("not valid JSON: ") + e.what();
+        return p;
     }
     if (!j.is_object()) {
-        error = "not a JSON object";
-        return std::nullopt;
+        p.error = "not a JSON object";
+        return p;
     }
-    Values v;
     for (auto& [section, entries] : j.items()) {
-        if (section != "int" && section != "float") {
-            error = "unknown section \"" + section + "\"";
-            return std::nullopt;
+        bool ints = section == "int";
+        if (!ints && section != "float") {
+            p.dropped.push_back(quoted(section) + " (unknown section)");
+            continue;
         }
         if (!entries.is_object()) {
-            error = "section \"" + section + "\" is not an object";
-            return std::nullopt;
+            p.dropped.push_back(quoted(section) + " (not an object)");
+            continue;
         }
         for (auto& [key, value] : entries.items()) {
-            if (section == "int") {
-                if (!value.is_number_integer() || value.get<long long>() < INT32_MIN || value.get<long long>() > INT32_MAX) {
-                    error = "\"" + key + "\" is not an integer";
-                    return std::nullopt;
-                }
-                v.ints[key] = int(value.get<long long>());
+            if (ints) {
+                bool ok = value.is_number_unsigned() ? value.get<unsigned long long>() <= INT32_MAX
+                          : value.is_number_integer() ? value.get<long long>() >= INT32_MIN && value.get<long long>() <= INT32_MAX
+                                                      : false;
+                if (ok) p.values.ints[key] = int(value.get<long long>());
+                else p.dropped.push_back(quoted(key) + " (not an integer)");
             } else {
-                if (!value.is_number() || !std::isfinite(value.get<double>()) ||
-                    std::fabs(value.get<double>()) > double(std::numeric_limits<float>::max())) {
-                    error = "\"" + key + "\" is not a number";
-                    return std::nullopt;
-                }
-                v.floats[key] = value.get<float>();
+                bool ok = value.is_number() && std::isfinite(value.get<double>()) &&
+                          std::fabs(value.get<double>()) <= double(std::numeric_limits<float>::max());
+                if (ok) p.values.floats[key] = value.get<float>();
+                else p.dropped.push_back(quoted(key) + " (not a number)");
             }
         }
     }
-    return v;
+    return p;
 }
 
 std::string Preferences::serialize(const Values& values) {
-    Json j;
-    j["int"] = Json::object();
-    j["float"] = Json::object();
-    for (auto& [k, v] : values.ints) j["int"][k] = v;
-    for (auto& [k, v] : values.floats) j["float"][k] = double(v);
-    return j.dump(2) + "\n";
+    nlohmann::json ints = nlohmann::json::object(), floats = nlohmann::json::object();
+    for (auto& [k, v] : values.ints) ints[k] = v;
+    for (auto& [k, v] : values.floats) floats[k] = double(v);
+    auto section = [](const nlohmann::json& j) {
+        // Two levels deep: the section's keys are indented under it.
+        std::string text = j.dump(2);
+        std::string out;
+        out.reserve(text.size() + text.size() / 8);
+        for (char c : text) {
+            out += c;
+            if (c == '\n') out += "  ";
+        }
+        return out;
+    };
+    return "{\n  \"int\": " + section(ints) + ",\n  \"float\": " + section(floats) + "\n}\n";
+}
+
+Preferences::Values Preferences::readStored() {
+    std::string text;
+    std::string error = files::read(file_, text);
+    if (error == "no such file") return {};
+    if (error == "not a regular file") {
+        // A device or a directory (say --prefs /dev/null) is never read, renamed or replaced.
+        Log::error("preferences " + file_ + ": not a regular file; using defaults and saving nothing");
+        writable_ = false;
+        return {};
+    }
+    Parsed parsed;
+    if (error.empty()) parsed = parse(text);
+    else parsed.error = error;
+    if (parsed.whole()) return std::move(parsed.values);
+
+    // Keep the file for whoever wants to look at it, under a name not yet taken.
+    std::error_code ec;
+    std::string aside = file_ + ".unreadable";
+    for (int i = 1; fs::exists(aside, ec); ++i) aside = file_ + ".unreadable-" + std::to_string(i);
+    fs::rename(file_, aside, ec);
+    std::string what = parsed.error;
+    if (what.empty()) {
+        constexpr size_t kNamed = 10;
+        what = "dropped ";
+        for (size_t i = 0; i < parsed.dropped.size() && i < kNamed; ++i) what += (i ? ", " : "") + parsed.dropped[i];
+        if (parsed.dropped.size() > kNamed) what += " and " + std::to_string(parsed.dropped.size() - kNamed) + " more";
+    }
+    size_t kept = parsed.values.ints.size() + parsed.values.floats.size();
+    Log::error("preferences " + file_ + ": " + what + "; kept as " + aside +
+               (kept ? ", the other " + std::to_string(kept) + " keys are kept" : ", starting from defaults"));
+    if (kept) write(parsed.values);
+    return std::move(parsed.values);
 }
 
 void Preferences::load() {
     std::error_code ec;
     if (!fs::exists(file_, ec)) return;
     if (!fs::is_regular_file(file_, ec)) {
-        // A device or a directory (say --prefs /dev/null) is never read, renamed or replaced.
-        Log::error("preferences " + file_ + ": not a regular file; using defaults and saving nothing");
-        writable_ = false;
+        readStored();  // reports it and saves nothing from now on
         return;
     }
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string error;
-    if (!in.bad()) {
-        if (auto v = parse(ss.str(), error)) {
-            values_ = std::move(*v);
-            return;
-        }
-    } else {
-        error = "cannot be read";
-    }
-    // Keep the unreadable file for whoever wants to look at it, under a name not yet taken.
-    std::string aside = file_ + ".unreadable";
-    for (int i = 1; fs::exists(aside, ec); ++i) aside = file_ + ".unreadable-" + std::to_string(i);
-    fs::rename(file_, aside, ec);
-    Log::error("preferences " + file_ + ": " + error + "; kept as " + aside + ", starting from defaults");
+    FileLock lock(file_);
+    values_ = readStored();
 }
 
 int Preferences::getInt(const std::string& key, int defaultValue) const {
@@ -114,7 +185,7 @@ float Preferences::getFloat(const std::string& key, float defaultValue) const {
 void Preferences::setInt(const std::string& key, int value) {
     values_.floats.erase(key);
     values_.ints[key] = value;
-    changed_ = true;
+    changed_.insert(key);
 }
 
 void Preferences::setFloat(const std::string& key, float value) {
@@ -125,23 +196,30 @@ void Preferences::setFloat(const std::string& key, float value) {
     }
     values_.ints.erase(key);
     values_.floats[key] = value;
-    changed_ = true;
+    changed_.insert(key);
 }
 
 bool Preferences::hasKey(const std::string& key) const { return values_.ints.count(key) || values_.floats.count(key); }
 
 void Preferences::deleteKey(const std::string& key) {
-    if (values_.ints.erase(key) + values_.floats.erase(key)) changed_ = true;
+    if (values_.ints.erase(key) + values_.floats.erase(key)) changed_.insert(key);
 }
 
-bool Preferences::save() {
-    std::error_code ec;
-    if (!writable_) return false;
+bool Preferences::write(const Values& values) {
     fs::path path(file_);
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    std::string tmp = file_ + ".tmp";
-    std::string text = serialize(values_);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string text = serialize(values);
+    removeLeftovers(file_);
+    // A name of this save's own: the process and a count, created exclusively.
+    static int count = 0;
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        tmp = (path.has_parent_path() ? path.parent_path() / temporaryPrefix(file_) : fs::path(temporaryPrefix(file_)))
+                  .string() +
+              std::to_string(::getpid()) + "-" + std::to_string(++count);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     bool ok = fd >= 0;
     size_t written = 0;
     while (ok && written < text.size()) {
@@ -155,7 +233,7 @@ bool Preferences::save() {
     if (ok && ::rename(tmp.c_str(), file_.c_str()) != 0) ok = false;
     if (!ok) {
         Log::error("preferences " + file_ + ": cannot be saved: " + std::strerror(errno));
-        ::unlink(tmp.c_str());
+        if (fd >= 0) ::unlink(tmp.c_str());
         return false;
     }
     // Make the rename itself durable.
@@ -164,11 +242,31 @@ bool Preferences::save() {
         ::fsync(dfd);
         ::close(dfd);
     }
-    changed_ = false;
     return true;
 }
 
-bool Preferences::saveIfChanged() { return changed_ ? save() : true; }
+bool Preferences::save() {
+    if (!writable_) return false;
+    fs::path path(file_);
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    FileLock lock(file_);
+    // What another copy of the game saved since stays; this store's own changes go over it.
+    Values merged = readStored();
+    if (!writable_) return false;
+    for (const std::string& key : changed_) {
+        merged.ints.erase(key);
+        merged.floats.erase(key);
+        if (auto i = values_.ints.find(key); i != values_.ints.end()) merged.ints[key] = i->second;
+        if (auto f = values_.floats.find(key); f != values_.floats.end()) merged.floats[key] = f->second;
+    }
+    if (!write(merged)) return false;
+    values_ = std::move(merged);
+    changed_.clear();
+    return true;
+}
+
+bool Preferences::saveIfChanged() { return changed_.empty() ? true : save(); }
 
 static Preferences& store() { return Engine::current().prefs(); }
 int Prefs::getInt(const std::string& key, int defaultValue) { return store().getInt(key, defaultValue); }

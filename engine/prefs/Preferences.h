@@ -1,11 +1,14 @@
 #pragma once
 // The key-value preference store: integers and floats by key, kept in one JSON file in the
-// user's data directory. Saving writes a temporary file, syncs it and renames it over the old
-// one, so an interrupted save leaves the old file whole. An unreadable file is kept aside under
-// a new name, reported once, and the store starts from defaults.
+// user's data directory. Saving writes a temporary file of its own, syncs it and renames it over
+// the old one, so an interrupted save leaves the old file whole. A save re-reads the file and
+// writes only the keys this store changed over it, under an advisory lock, so two running copies
+// of the game never lose each other's keys. A file that does not read whole is kept aside under
+// a new name and reported once; the keys of it that read well are kept.
 #include <map>
-#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace sb {
 
@@ -31,16 +34,25 @@ public:
         std::map<std::string, int> ints;
         std::map<std::string, float> floats;
     };
-    // Parses the file's text; nullopt (and an error) when it is not a preference file.
-    static std::optional<Values> parse(const std::string& text, std::string& error);
+    struct Parsed {
+        Values values;                     // every key that reads well
+        std::vector<std::string> dropped;  // each key that does not, with the reason
+        std::string error;                 // why nothing of the text reads (then values is empty)
+        bool whole() const { return error.empty() && dropped.empty(); }
+    };
+    static Parsed parse(const std::string& text);
     static std::string serialize(const Values& values);
 
 private:
     void load();
+    // The file as it stands now (call with the lock held). A file that does not read whole is
+    // kept aside and reported; what of it reads well is returned.
+    Values readStored();
+    bool write(const Values& values);
 
     std::string file_;
     Values values_;
-    bool changed_ = false;
+    std::set<std::string> changed_;  // keys set or deleted since the last save
     bool writable_ = true;
 };
 

@@ -1,4 +1,5 @@
-// Any preference file must parse or be refused; what parses must survive a round trip.
+// Any preference file must parse, whole or in part, or be refused; what parses must survive a
+// round trip.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,10 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    auto values = sb::Preferences::parse(text, error);
-    if (!values) return 0;
-    auto again = sb::Preferences::parse(sb::Preferences::serialize(*values), error);
-    if (!again || again->ints != values->ints || again->floats != values->floats) std::abort();
+    auto parsed = sb::Preferences::parse(text);
+    if (!parsed.error.empty() && (!parsed.values.ints.empty() || !parsed.values.floats.empty())) std::abort();
+    auto again = sb::Preferences::parse(sb::Preferences::serialize(parsed.values));
+    if (!again.whole() || again.values.ints != parsed.values.ints || again.values.floats != parsed.values.floats)
+        std::abort();
     return 0;
 }
