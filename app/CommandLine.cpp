@@ -1,15 +1,20 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/data/SceneFile.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/Window.h"
@@ -24,6 +29,12 @@ std::string usage() {
 }
 
 namespace {
+// Past this a run would not end in our lifetime anyway; a larger number is a mistake.
+constexpr long long kMaxFrames = 1ll << 30;
+// A frame time below this makes --seconds take for ever; above the engine's own limit per frame,
+// the frame would be cut short and --seconds would mean less than it says.
+constexpr double kMinFrameTime = 0.0001;
+
 bool parseInteger(const std::string& s, long long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -60,7 +71,8 @@ std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& 
         } else if (a == "--frames") {
             if (!(error = value(v)).empty()) return error;
             long long n;
-            if (!parseInteger(v, n) || n < 0) return "--frames needs a whole number of frames, got \"" + v + "\"";
+            if (!parseInteger(v, n) || n < 0 || n > kMaxFrames)
+                return "--frames needs a whole number of frames from 0 to " + std::to_string(kMaxFrames) + ", got \"" + v + "\"";
             out.frames = n;
         } else if (a == "--seconds") {
             if (!(error = value(v)).empty()) return error;
@@ -70,7 +82,8 @@ std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& 
         } else if (a == "--fixed-dt") {
             if (!(error = value(v)).empty()) return error;
             double s;
-            if (!parseNumber(v, s) || s <= 0 || s > 1) return "--fixed-dt needs seconds between 0 and 1, got \"" + v + "\"";
+            if (!parseNumber(v, s) || s < kMinFrameTime || s > double(Time::kMaxDeltaTime))
+                return "--fixed-dt needs seconds from 0.0001 to 0.333, got \"" + v + "\"";
             out.fixedDeltaTime = float(s);
         } else if (a == "--seed") {
             if (!(error = value(v)).empty()) return error;
@@ -118,10 +131,6 @@ int run(const CommandLine& cl) {
         std::fputs(TypeRegistry::describe(*t).c_str(), stdout);
         return 0;
     }
-    if (!cl.sceneFile.empty() && !std::filesystem::is_regular_file(cl.sceneFile)) {
-        std::fprintf(stderr, "stillbreath: %s: no such file\n", cl.sceneFile.c_str());
-        return 2;
-    }
     std::vector<InputEvent> events;
     if (!cl.inputScript.empty()) {
         if (auto error = ScriptedInput::parseFile(cl.inputScript, events); !error.empty()) {
@@ -132,9 +141,21 @@ int run(const CommandLine& cl) {
     bool headless = cl.headless || std::getenv("STILLBREATH_HEADLESS") != nullptr;
     // A run without a window plays no sound: OpenAL's null driver keeps the states without a card.
     if (headless) setenv("ALSOFT_DRIVERS", "null", 0);
-    if (headless && !cl.frames && !cl.seconds && cl.inputScript.empty()) {
-        std::fprintf(stderr, "stillbreath: --headless needs --frames, --seconds or an --input-script that quits\n");
+    // A headless run ends by itself: after its frames or seconds, or at its script's quit.
+    bool scriptQuits = std::any_of(events.begin(), events.end(), [](auto& e) { return e.kind == InputEvent::Kind::Quit; });
+    if (headless && !cl.frames && !cl.seconds && !scriptQuits) {
+        std::string why = cl.inputScript.empty() ? "" : " (" + cl.inputScript + " has no quit)";
+        std::fprintf(stderr, "stillbreath: --headless needs --frames, --seconds or an --input-script that quits%s\n",
+                     why.c_str());
         return 2;
+    }
+
+    if (!headless) {
+        // Without a display the game would draw into nothing for ever.
+        if (auto problem = Window::displayProblem(); !problem.empty()) {
+            std::fprintf(stderr, "stillbreath: %s; run with a display, or use --headless\n", problem.c_str());
+            return 2;
+        }
     }
 
     EngineOptions options;
@@ -178,15 +199,19 @@ int run(const CommandLine& cl) {
 
     if (headless) {
         // A scripted run goes as fast as it can: its frame time is fixed.
-        if (cl.frames) engine.stepFrames(int(std::min<long long>(*cl.frames, 1ll << 30)));
+        if (cl.frames)
+            for (long long i = 0; i < *cl.frames && !engine.quitRequested(); ++i) engine.step();
         else if (cl.seconds) engine.stepSeconds(*cl.seconds);
         else
             while (!engine.quitRequested()) engine.step();
     } else {
         // Real time: the window's vsync paces the loop, or the pacer sleeps out each frame.
         auto* window = engine.system<Window>();
-        bool drawing = window && window->hasGraphics();
-        platform::FramePacer pacer(drawing ? window->refreshRate() : 60, drawing && window->vsync());
+        if (!window || !window->hasGraphics()) {
+            std::fprintf(stderr, "stillbreath: no window could open; run with a display, or use --headless\n");
+            return 2;
+        }
+        platform::FramePacer pacer(window->refreshRate(), window->vsync());
         long long frames = 0;
         double end = engine.clock().unscaledTime + cl.seconds.value_or(0) - 1e-9;
         while (!engine.quitRequested()) {
@@ -195,6 +220,9 @@ int run(const CommandLine& cl) {
             engine.step();
             ++frames;
             pacer.frameDone();
+            // Away from the player game time stands still: a few frames a second keep the window
+            // answering without spending the battery on frames nobody sees.
+            if (!engine.input().inForeground()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
 

@@ -1,8 +1,8 @@
+#include "engine/core/Files.h"
 #include "engine/audio/AudioClip.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #define STB_VORBIS_HEADER_ONLY
@@ -151,12 +151,9 @@ std::shared_ptr<AudioClip> AudioClip::decodeOgg(const std::vector<uint8_t>& byte
 
 static AssetLoaderRegistration<AudioClip> clipLoader([](const std::string& fullPath, std::string& error)
                                                          -> std::shared_ptr<Resource> {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
-        error = "cannot be opened";
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (error = files::read(fullPath, text, files::kMaxMediaBytes); !error.empty()) return nullptr;
+    std::vector<uint8_t> bytes(text.begin(), text.end());
     return AudioClip::decode(bytes, error);
 });
 

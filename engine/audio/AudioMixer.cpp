@@ -1,10 +1,9 @@
+#include "engine/core/Files.h"
 #include "engine/audio/AudioMixer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/data/Assets.h"
@@ -87,15 +86,10 @@ void AudioMixer::apply() const {
 
 static AssetLoaderRegistration<AudioMixer> mixerLoader([](const std::string& fullPath, std::string& error)
                                                            -> std::shared_ptr<Resource> {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
-        error = "cannot be opened";
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (error = files::read(fullPath, text); !error.empty()) return nullptr;
     // The asset cache names the file in front of the message.
-    auto mixer = AudioMixer::parse(text.str(), "", error);
+    auto mixer = AudioMixer::parse(text, "", error);
     if (mixer) mixer->apply();
     return mixer;
 });

@@ -153,6 +153,9 @@ void Engine::step() {
 
     // 2. Time.
     float dt = std::clamp(measureFrameTime(), 0.0f, Time::kMaxDeltaTime);
+    // Away from the player (another window has the focus, the window is minimised, a phone call
+    // took the screen) game time stands still; a level's pause controller also pauses.
+    if (!input_->inForeground()) dt = 0;
     clock_.unscaledDeltaTime = dt;
     clock_.deltaTime = dt * clock_.timeScale;
     clock_.time += clock_.deltaTime;

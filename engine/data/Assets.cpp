@@ -1,8 +1,7 @@
+#include "engine/core/Files.h"
 #include "engine/data/Assets.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <map>
 
 namespace sb {
@@ -76,15 +75,10 @@ std::shared_ptr<Resource> Assets::load(std::type_index type, const std::string& 
 void Assets::clearCache() { state().cache.clear(); }
 
 std::optional<Json> readJsonFile(const std::string& fullPath, std::string& error) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (error = files::read(fullPath, text); !error.empty()) return std::nullopt;
     try {
-        return parseJson(text.str());
+        return parseJson(text);
     } catch (const std::exception& e) {
         error = std::string("not valid JSON: ") + e.what();
         return std::nullopt;

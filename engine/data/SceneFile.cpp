@@ -1,8 +1,8 @@
+#include "engine/core/Files.h"
 #include "engine/data/SceneFile.h"
 
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
@@ -256,11 +256,9 @@ std::string readSceneText(const std::string& text, const std::string& fileLabel,
 }
 
 std::string readSceneFile(const std::string& file, Scene& scene, const std::vector<Engine::FieldOverride>& overrides) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file + ": cannot be read";
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return readSceneText(ss.str(), file, scene, overrides);
+    std::string text;
+    if (auto error = files::read(file, text); !error.empty()) return file + ": " + error;
+    return readSceneText(text, file, scene, overrides);
 }
 
 namespace {

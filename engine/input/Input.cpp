@@ -1,9 +1,8 @@
+#include "engine/core/Files.h"
 #include "engine/input/Input.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -44,12 +43,10 @@ void InputState::setDefaultConfig() {
 }
 
 std::string InputState::loadConfig(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) return file + ": cannot be read";
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    if (auto error = files::read(file, text); !error.empty()) return file + ": " + error;
     try {
-        Json j = parseJson(ss.str());
+        Json j = parseJson(text);
         std::vector<AxisConfig> axes;
         std::vector<ButtonConfig> buttons;
         auto keys = [&](const Json& list, const std::string& where) {
@@ -106,6 +103,7 @@ std::string InputState::loadConfig(const std::string& file) {
 }
 
 void InputState::beginFrame() {
+    wentToBackground_ = false;
     pressed_.reset();
     released_.reset();
     mouseDelta_ = Vec2(0);
@@ -120,6 +118,11 @@ void InputState::beginFrame() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vec2(0);
     }
+}
+
+void InputState::setInForeground(bool inForeground) {
+    if (inForeground_ && !inForeground) wentToBackground_ = true;
+    inForeground_ = inForeground;
 }
 
 void InputState::setKey(KeyCode key, bool down) {
@@ -263,6 +266,7 @@ const std::vector<Touch>& Input::touches() { return state().touches(); }
 int Input::screenWidth() { return state().screenWidth(); }
 int Input::screenHeight() { return state().screenHeight(); }
 Vec2 Input::pointerPosition() { return state().pointerPosition(); }
+bool Input::wentToBackground() { return state().wentToBackground(); }
 bool Input::pointerLocked() { return state().pointerLocked(); }
 bool Input::pointerVisible() { return state().pointerVisible(); }
 void Input::setPointerLocked(bool locked) { state().setPointerLocked(locked); }

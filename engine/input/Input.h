@@ -61,6 +61,9 @@ public:
     void touchMove(int fingerId, Vec2 position);
     void touchUp(int fingerId, Vec2 position);
     void setScreenSize(int width, int height);
+    // Whether the game is in front of the player: its window has the focus and is shown, and no
+    // other app (a phone call, say) has taken the screen. While it is not, game time stands still.
+    void setInForeground(bool inForeground);
     // Holds a named axis or button at a value until set again (scripted runs).
     void setAxisOverride(const std::string& name, float value);
     void setButtonOverride(const std::string& name, bool down);
@@ -80,6 +83,10 @@ public:
     Vec2 mouseDelta() const { return mouseDelta_; }
     float gamepadAxis(GamepadAxis axis) const { return pad_[size_t(axis)]; }
     bool gamepadConnected() const { return gamepadConnected_; }
+
+    bool inForeground() const { return inForeground_; }
+    // The game left the foreground in this frame's input.
+    bool wentToBackground() const { return wentToBackground_; }
 
     bool pointerLocked() const { return pointerLocked_; }
     bool pointerVisible() const { return pointerVisible_; }
@@ -109,6 +116,8 @@ private:
     int width_ = 1280, height_ = 720;
     bool pointerLocked_ = false;
     bool pointerVisible_ = true;
+    bool inForeground_ = true;
+    bool wentToBackground_ = false;
     std::vector<std::string> clicks_, screenshots_;
     mutable std::map<std::string, bool, std::less<>> reportedUnknown_;
 };
@@ -129,6 +138,8 @@ public:
     static Vec2 pointerPosition();
 
     // The pointer: locked (captured, relative motion) and visible are separate states.
+    // The game left the foreground (focus lost, minimised, sent to the background) in this frame.
+    static bool wentToBackground();
     static bool pointerLocked();
     static bool pointerVisible();
     static void setPointerLocked(bool locked);

@@ -1,7 +1,8 @@
+#include "engine/core/Files.h"
 #include "engine/input/ScriptedInput.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
 #include <sstream>
 
 #include "engine/core/Engine.h"
@@ -10,7 +11,14 @@
 namespace sb {
 
 namespace {
+// A script longer than this is a typing mistake (a day is 86400); pixels and axis values past
+// a million would only turn the camera into a spin that floats cannot hold.
+constexpr double kMaxTime = 1e6;
+constexpr double kMaxValue = 1e6;
+
 bool readNumber(std::istringstream& in, double& v) { return bool(in >> v); }
+bool inRange(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxValue; }
+const char* kValueRange = " (from -1000000 to 1000000)";
 }  // namespace
 
 std::string ScriptedInput::parse(const std::string& text, const std::string& label, std::vector<InputEvent>& out) {
@@ -30,7 +38,7 @@ std::string ScriptedInput::parse(const std::string& text, const std::string& lab
             if (in >> rest) return where + "expected a time in seconds";
             continue;  // blank line
         }
-        if (e.time < 0) return where + "time must not be negative";
+        if (!(e.time >= 0 && e.time <= kMaxTime)) return where + "time must be from 0 to 1000000 seconds";
         std::string kind;
         if (!(in >> kind)) return where + "expected an event after the time";
         auto action = [&](std::string word, bool allowPress) -> bool {
@@ -53,6 +61,7 @@ std::string ScriptedInput::parse(const std::string& text, const std::string& lab
             e.kind = InputEvent::Kind::Mouse;
             double x, y;
             if (!readNumber(in, x) || !readNumber(in, y)) return where + "expected mouse DX DY";
+            if (!inRange(x) || !inRange(y)) return where + "mouse DX DY out of range" + kValueRange;
             e.vector = Vec2(float(x), float(y));
         } else if (kind == "axis") {
             e.kind = InputEvent::Kind::Axis;
@@ -65,6 +74,7 @@ std::string ScriptedInput::parse(const std::string& text, const std::string& lab
             } catch (...) {
                 return where + "expected a number for the axis value";
             }
+            if (!inRange(e.value)) return where + "axis value out of range" + kValueRange;
             words.pop_back();
             for (auto& w : words) e.name += (e.name.empty() ? "" : " ") + w;
         } else if (kind == "button") {
@@ -85,10 +95,14 @@ std::string ScriptedInput::parse(const std::string& text, const std::string& lab
             if (e.action != InputEvent::Action::Up) {
                 double x, y;
                 if (!readNumber(in, x) || !readNumber(in, y)) return where + "expected pixel X Y";
+                if (!inRange(x) || !inRange(y)) return where + "pixel X Y out of range" + kValueRange;
                 e.vector = Vec2(float(x), float(y));
             } else {
                 double x, y;
-                if (readNumber(in, x) && readNumber(in, y)) e.vector = Vec2(float(x), float(y));
+                if (readNumber(in, x) && readNumber(in, y)) {
+                    if (!inRange(x) || !inRange(y)) return where + "pixel X Y out of range" + kValueRange;
+                    e.vector = Vec2(float(x), float(y));
+                }
                 else e.value = -1;  // lift where it is
             }
         } else if (kind == "pad") {
@@ -118,11 +132,9 @@ std::string ScriptedInput::parse(const std::string& text, const std::string& lab
 }
 
 std::string ScriptedInput::parseFile(const std::string& file, std::vector<InputEvent>& out) {
-    std::ifstream in(file);
-    if (!in) return file + ": cannot be read";
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file, out);
+    std::string text;
+    if (auto error = files::read(file, text); !error.empty()) return file + ": " + error;
+    return parse(text, file, out);
 }
 
 void ScriptedInput::attach(Engine& engine) {

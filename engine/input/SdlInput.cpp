@@ -187,11 +187,32 @@ void SdlInput::handle(const SDL_Event& e) {
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys released while another window had the focus never reach us.
                 releaseDeviceKeys();
+                hasFocus_ = false;
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                hasFocus_ = true;
+            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                minimized_ = true;
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                       e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                minimized_ = false;
             }
+            updateForeground();
+            break;
+        // A phone sends the app to the background for a call or another app, and back.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            inBackground_ = true;
+            updateForeground();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            inBackground_ = false;
+            updateForeground();
             break;
         default: break;
     }
 }
+
+void SdlInput::updateForeground() { engine().input().setInForeground(hasFocus_ && !minimized_ && !inBackground_); }
 
 void SdlInput::releaseDeviceKeys() {
     InputState& input = engine().input();

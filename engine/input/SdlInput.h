@@ -1,7 +1,8 @@
 #pragma once
 // The SDL input device: keyboard, mouse, game controllers (hot-plugged) and touch fingers into
-// the engine's InputState at frame step 1, the window's size into the screen size, and a close
-// request into Engine::quit(). The pointer's lock state is SDL's relative mouse mode; its
+// the engine's InputState at frame step 1, the window's size into the screen size, focus,
+// minimising and a phone's background into the foreground state, and a close request into
+// Engine::quit(). The pointer's lock state is SDL's relative mouse mode; its
 // visibility is the cursor's, set separately.
 //
 // A run with a window opens the device by itself; a headless run leaves SDL alone unless
@@ -49,6 +50,7 @@ private:
     void setPadButton(int32_t instanceId, int button, bool down);
     void applyPointerState();
     void releaseDeviceKeys();
+    void updateForeground();
     int pixelY(float y) const;
 
     bool open_ = false;
@@ -59,6 +61,7 @@ private:
     bool appliedLocked_ = false;
     bool appliedVisible_ = true;
     bool pointerApplied_ = false;
+    bool hasFocus_ = true, minimized_ = false, inBackground_ = false;
 };
 
 }  // namespace sb

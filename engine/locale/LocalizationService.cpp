@@ -1,10 +1,9 @@
+#include "engine/core/Files.h"
 #include "engine/locale/LocalizationService.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -109,12 +108,14 @@ void LocalizationService::loadTables() {
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
         std::string label = "locales/" + file.filename().string();
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
+        std::string text;
+        if (auto error = files::read(file.string(), text); !error.empty()) {
+            Log::error("localisation: " + label + ": " + error);
+            continue;
+        }
         Json doc;
         try {
-            doc = parseJson(ss.str());
+            doc = parseJson(text);
         } catch (const std::exception& e) {
             Log::error("localisation: " + label + ": not valid JSON: " + e.what());
             continue;

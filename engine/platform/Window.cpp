@@ -21,6 +21,27 @@ bool Window::wantsGraphics() const {
     return !o.headless || o.renderOffscreen || !o.screenshotDir.empty();
 }
 
+namespace {
+bool drawsNowhere(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+}  // namespace
+
+std::string Window::displayProblem() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // A desktop names its display in the environment; without one, asking SDL would only have
+    // its drivers print their own complaints before it falls back to drawing offscreen.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        return "no display to open a window on";
+#endif
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("no window can open (") + SDL_GetError() + ")";
+    bool nowhere = drawsNowhere(SDL_GetCurrentVideoDriver());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (nowhere) return "no display to open a window on";
+    return {};
+}
+
 bool Window::ensureGraphics() {
     if (!tried_) {
         tried_ = true;
@@ -44,7 +65,7 @@ bool Window::open() {
     }
     videoStarted_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    offscreen_ = o.headless || (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
+    offscreen_ = o.headless || drawsNowhere(driver);
 
     Uint32 flags = SDL_WINDOW_OPENGL;
     flags |= o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;

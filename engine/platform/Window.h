@@ -16,6 +16,11 @@ public:
     Window() = default;
     ~Window() override;
 
+    // Whether a window can be shown on this machine: SDL's video system starts on a driver that
+    // shows windows, not on the offscreen or dummy ones it falls back to without a display.
+    // Returns why not, empty when it can. Call before an engine exists.
+    static std::string displayProblem();
+
     // Opens the window (or the offscreen surface) and makes its context current, once.
     // Returns whether a GL context is there.
     bool ensureGraphics();

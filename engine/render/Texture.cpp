@@ -1,8 +1,8 @@
+#include "engine/core/Files.h"
 #include "engine/render/Texture.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 #include <stb_image.h>
@@ -77,8 +77,9 @@ bool Texture::writePng(const std::string& file) const {
 
 static AssetLoaderRegistration<Texture> textureLoader([](const std::string& fullPath, std::string& error)
                                                           -> std::shared_ptr<Resource> {
-    std::ifstream in(fullPath, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (error = files::read(fullPath, text, files::kMaxMediaBytes); !error.empty()) return nullptr;
+    std::vector<uint8_t> bytes(text.begin(), text.end());
     auto t = std::make_shared<Texture>();
     if (!t->decode(bytes, error)) return nullptr;
     return t;

@@ -1,8 +1,8 @@
+#include "engine/core/Files.h"
 #include "engine/ui/Font.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 #include <fontconfig/fontconfig.h>
@@ -75,12 +75,12 @@ Font& Font::ui() {
 }
 
 bool Font::load(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be read";
+    std::string bytes;
+    if (auto e = files::read(file, bytes, files::kMaxMediaBytes); !e.empty()) {
+        error = file + ": " + e;
         return false;
     }
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> data(bytes.begin(), bytes.end());
     auto* info = new stbtt_fontinfo();
     if (data.empty() || !stbtt_InitFont(info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
         delete info;

@@ -30,6 +30,12 @@ void PauseController::Start() {
 }
 
 void PauseController::Update() {
+    // Leaving the game (another window, a minimised window, a phone call) pauses it as Escape
+    // does, so the player comes back to the pause menu.
+    if (Input::wentToBackground() && !isPaused) {
+        PauseGame();
+        return;
+    }
     if (!Input::getKeyDown(KeyCode::Escape)) return;
     if (isPaused) ResumeGame();
     else PauseGame();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -13,18 +17,25 @@ using namespace sb;
 namespace {
 struct Result {
     int status;
-    std::string output;
+    std::string output;  // stdout and stderr
+    std::string errors;  // stderr alone
 };
 
-// Runs the game binary; arguments are ours, without quotes.
-Result runGame(const std::string& args, const test::TempDir& dir) {
-    std::string out = dir.file("out.txt");
-    std::string command = std::string(STILLBREATH_BINARY) + " " + args + " >" + out + " 2>&1";
-    int raw = std::system(command.c_str());
-    std::ifstream in(out);
+std::string readAll(const std::string& file) {
+    std::ifstream in(file);
     std::stringstream ss;
     ss << in.rdbuf();
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ss.str()};
+    return ss.str();
+}
+
+// Runs the game binary; arguments are ours, without quotes. A run that hangs is stopped, so a
+// hang fails the test instead of the suite.
+Result runGame(const std::string& args, const test::TempDir& dir, const std::string& environment = "") {
+    std::string out = dir.file("out.txt"), err = dir.file("err.txt");
+    std::string command = "timeout -s KILL 120 env " + environment + " " + std::string(STILLBREATH_BINARY) + " " +
+                          args + " >" + out + " 2>" + err;
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(out) + readAll(err), readAll(err)};
 }
 
 const std::string kScene = std::string(STILLBREATH_TEST_DATA) + "/scenes/Plain.json";
@@ -50,31 +61,76 @@ TEST(CommandLine, HeadlessRunWritesTheDump) {
     EXPECT_EQ(d["objects"][2]["layer"], 3);
 }
 
-TEST(CommandLine, BadOptionsFilesAndValuesExitWithStatusTwo) {
+TEST(CommandLine, BadOptionsFilesAndValuesExitWithStatusTwoAndOneLine) {
     test::TempDir dir;
     std::string badScene = dir.file("Bad.json");
     std::ofstream(badScene) << R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})";
     std::string badScript = dir.file("bad.txt");
     std::ofstream(badScript) << "0 key W down\n1 dance\n";
+    std::string endless = dir.file("endless.txt");
+    std::ofstream(endless) << "0 key W down\n1 key W up\n";
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse files past the cap: nothing reads them whole.
+    std::string hugeScene = dir.file("Huge.json"), hugeScript = dir.file("huge.txt");
+    for (auto* f : {&hugeScene, &hugeScript}) {
+        std::ofstream(*f) << "{";
+        std::filesystem::resize_file(*f, (16u << 20) + 1);
+    }
+    const std::string scene = "--headless --frames 1 --scene-file " + kScene;
     const std::pair<std::string, std::string> cases[] = {
         {"--frobnicate", "unknown option \"--frobnicate\""},
-        {"--headless --scene-file /nonexistent/x.json --frames 1", "no such file"},
+        {"--headless --scene-file /nonexistent/x.json --frames 1", "/nonexistent/x.json: no such file"},
+        {"--headless --scene-file " + fifo + " --frames 1", fifo + ": not a regular file"},
+        {"--headless --scene-file " + hugeScene + " --frames 1", hugeScene + ": larger than 16 MB"},
         {"--headless --frames many", "--frames needs a whole number"},
-        {"--headless --fixed-dt 0", "--fixed-dt needs seconds"},
+        {"--headless --frames 2147483648", "--frames needs a whole number of frames from 0 to 1073741824"},
+        {"--headless --fixed-dt 0", "--fixed-dt needs seconds from 0.0001 to 0.333"},
+        {"--headless --fixed-dt 1e-50 --seconds 0.1", "--fixed-dt needs seconds from 0.0001 to 0.333"},
+        {"--headless --fixed-dt 0.5 --seconds 1", "--fixed-dt needs seconds from 0.0001 to 0.333"},
         {"--headless --seconds", "--seconds needs a value"},
+        {"--headless --seconds nan", "--seconds needs a number"},
         {"--locale fr", "--locale takes en or pt"},
         {"--set nonsense", "--set needs PATH/Component.field=VALUE"},
         {"--headless --frames 1 --scene NoSuchScene", "not in the build list"},
         {"--headless --frames 1 --scene-file " + badScene, "object 'A', component 'Nope'"},
-        {"--headless --frames 1 --scene-file " + kScene + " --input-script " + badScript, "bad.txt:2: unknown event"},
+        {scene + " --input-script " + badScript, "bad.txt:2: unknown event"},
+        {scene + " --input-script " + fifo, fifo + ": not a regular file"},
+        {scene + " --input-script " + dir.path().string(), "not a regular file"},
+        {scene + " --input-script /dev/zero", "/dev/zero: not a regular file"},
+        {scene + " --input-script " + hugeScript, hugeScript + ": larger than 16 MB"},
         {"--headless --scene-file " + kScene, "--headless needs --frames"},
+        {"--headless --scene-file " + kScene + " --input-script " + endless, "endless.txt has no quit"},
         {"--describe NoSuchType", "unknown component type"},
     };
     for (auto& [args, message] : cases) {
-        auto r = runGame("--prefs " + dir.file("p.json") + " " + args, dir);
+        std::string dump = dir.file("dump.json");
+        auto r = runGame("--prefs " + dir.file("p.json") + " --dump-scene " + dump + " " + args, dir);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
-        EXPECT_NE(r.output.find(message), std::string::npos) << args << "\n" << r.output;
+        EXPECT_NE(r.errors.find(message), std::string::npos) << args << "\n" << r.output;
+        // One line, and nothing written.
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << args << "\n" << r.errors;
+        EXPECT_FALSE(std::filesystem::exists(dump)) << args;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("p.json"))) << args;
     }
+}
+
+TEST(CommandLine, WithoutADisplayARunWithAWindowExitsWithOneLine) {
+    test::TempDir dir;
+    std::string dump = dir.file("dump.json");
+    auto r = runGame("--scene-file " + kScene + " --frames 5 --prefs " + dir.file("p.json") + " --dump-scene " + dump, dir,
+                     "-u STILLBREATH_HEADLESS -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(r.output, "stillbreath: no display to open a window on; run with a display, or use --headless\n");
+    EXPECT_FALSE(std::filesystem::exists(dump));
+}
+
+TEST(CommandLine, HelpPrintsTheUsage) {
+    test::TempDir dir;
+    auto r = runGame("--help", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.rfind("usage: stillbreath", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("--input-script FILE"), std::string::npos);
 }
 
 TEST(CommandLine, InputScriptQuitsAHeadlessRun) {

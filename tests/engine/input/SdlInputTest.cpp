@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "tests/support/Harness.h"
@@ -180,6 +181,57 @@ TEST(SdlInput, WindowSizeFocusAndQuit) {
     d.push(q);
     d.h.step();
     EXPECT_TRUE(d.h.engine().quitRequested());
+}
+
+TEST(SdlInput, LeavingTheForegroundStopsGameTimeUntilTheGameIsBack) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Uint32, Uint8>> leave, back;  // event type, window event
+    };
+    const Case cases[] = {
+        {"focus", {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST}}, {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED}}},
+        {"minimised", {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED}}, {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED}}},
+        {"hidden", {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN}}, {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_SHOWN}}},
+        {"phone", {{SDL_APP_WILLENTERBACKGROUND, 0}, {SDL_APP_DIDENTERBACKGROUND, 0}},
+         {{SDL_APP_WILLENTERFOREGROUND, 0}, {SDL_APP_DIDENTERFOREGROUND, 0}}},
+        {"minimised and unfocused",
+         {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED}, {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST}},
+         {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED}, {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Device d;
+        auto push = [&](const std::vector<std::pair<Uint32, Uint8>>& events, size_t count) {
+            for (size_t i = 0; i < count; ++i) {
+                SDL_Event e{};
+                e.type = events[i].first;
+                e.window.event = events[i].second;
+                d.push(e);
+            }
+        };
+        d.h.step();
+        EXPECT_TRUE(d.input().inForeground());
+        push(c.leave, c.leave.size());
+        d.h.step();
+        EXPECT_FALSE(d.input().inForeground());
+        EXPECT_TRUE(d.input().wentToBackground());
+        double time = Time::time(), unscaled = Time::unscaledTime();
+        d.h.step(30);
+        EXPECT_FALSE(d.input().wentToBackground());
+        EXPECT_EQ(Time::time(), time);
+        EXPECT_EQ(Time::unscaledTime(), unscaled);
+        EXPECT_EQ(Time::deltaTime(), 0);
+        // Back only once every reason to be away has gone.
+        push(c.back, c.back.size() - 1);
+        d.h.step();
+        EXPECT_FALSE(d.input().inForeground());
+        push(c.back, c.back.size());
+        d.h.step();
+        EXPECT_TRUE(d.input().inForeground());
+        EXPECT_FALSE(d.input().wentToBackground());
+        EXPECT_GT(Time::time(), time);
+        EXPECT_FLOAT_EQ(Time::deltaTime(), 1.0f / 60.0f);
+    }
 }
 
 TEST(SdlInput, GameControllerHotPlugButtonsAndSticks) {

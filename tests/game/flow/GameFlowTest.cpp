@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include "engine/data/TypeRegistry.h"
+#include "engine/input/SdlInput.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -231,6 +234,55 @@ TEST(Pause, LevelStartResumesAndTwoControllersUndoEachOther) {
     g.h.step();
     EXPECT_FALSE(PauseController::isPaused);
     EXPECT_EQ(Time::timeScale(), 1);
+}
+
+TEST(Pause, LeavingTheGamePausesTheLevelAndNotTheMenu) {
+    auto sendWindowEvent = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    Flow f;
+    ASSERT_TRUE(f.h.engine().system<SdlInput>()->open());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    sendWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    f.h.step();
+    EXPECT_TRUE(PauseController::isPaused);
+    EXPECT_TRUE(f.panel("Pause")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_FALSE(Input::pointerLocked());
+    // Back in the game, the player finds the pause menu; Escape resumes.
+    sendWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    f.h.step(10);
+    EXPECT_TRUE(PauseController::isPaused);
+    EXPECT_TRUE(f.panel("Pause")->activeSelf());
+    f.h.play("0 key Escape press");
+    f.h.step();
+    EXPECT_FALSE(PauseController::isPaused);
+    EXPECT_EQ(Time::timeScale(), 1);
+    // Leaving while paused leaves it paused.
+    f.h.get<PauseController>("Game")->PauseGame();
+    sendWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    f.h.step();
+    EXPECT_TRUE(PauseController::isPaused);
+    sendWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    f.h.step();
+
+    // The menu has no pause controller: nothing pauses, its time only stands still while away.
+    f.h.get<PauseController>("Game")->LoadMenu();
+    f.h.step();
+    ASSERT_EQ(f.h.scene().name(), "Plain");
+    sendWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    f.h.step();
+    double time = Time::time();
+    f.h.step(5);
+    EXPECT_EQ(Time::time(), time);
+    EXPECT_FALSE(PauseController::isPaused);
+    EXPECT_EQ(Time::timeScale(), 1);
+    sendWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    f.h.step();
+    EXPECT_GT(Time::time(), time);
 }
 
 TEST(SceneLoader, AnEmptyNameLogsAndLoadsNothing) {
