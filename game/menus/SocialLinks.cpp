@@ -20,20 +20,16 @@ void SocialLinks::describe(TypeBuilder<SocialLinks>& t) {
 
 static ComponentType<SocialLinks> registration("SocialLinks");
 
+void SocialLinks::OpenYoutube() { openProfile(youtubeURL, "Abrindo Youtube..."); }
+
+void SocialLinks::OpenTiktok() { openProfile(tiktokURL, "Abrindo TikTok..."); }
+
+void SocialLinks::OpenInstagram() { openProfile(instagramURL, "Abrindo Instagram..."); }
+
 // The opener refuses (and logs) anything but a web address; the line is written either way.
-void SocialLinks::OpenYoutube() {
-    platform::openLink(youtubeURL);
-    Log::info("Abrindo Youtube...");
-}
-
-void SocialLinks::OpenTiktok() {
-    platform::openLink(tiktokURL);
-    Log::info("Abrindo TikTok...");
-}
-
-void SocialLinks::OpenInstagram() {
-    platform::openLink(instagramURL);
-    Log::info("Abrindo Instagram...");
+void SocialLinks::openProfile(const std::string& url, const char* line) {
+    platform::openLink(url);
+    Log::info(line);
 }
 
 }  // namespace game

@@ -17,6 +17,9 @@ public:
     void OpenInstagram();
 
     static void describe(sb::TypeBuilder<SocialLinks>& t);
+
+private:
+    void openProfile(const std::string& url, const char* line);
 };
 
 }  // namespace game

@@ -4,9 +4,7 @@
 // level back as it was.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -28,15 +26,6 @@ namespace {
 
 using State = SmartEnemyAI::State;
 
-// The demo's script without its screenshots (nothing is drawn here).
-std::string demoScript() {
-    std::ifstream in(STILLBREATH_CONTENT_DIR "/demo/Level_01.txt");
-    std::stringstream out;
-    for (std::string line; std::getline(in, line);)
-        if (line.find("screenshot") == std::string::npos) out << line << "\n";
-    return out.str();
-}
-
 class Playthrough {
 public:
     explicit Playthrough(Harness& h) : h_(h) {}
@@ -52,7 +41,7 @@ public:
     }
     void begin() {
         start_ = h_.engine().clock().unscaledTime;
-        h_.play(demoScript());
+        h_.play(test::inputScriptWithoutScreenshots(STILLBREATH_CONTENT_DIR "/demo/Level_01.txt"));
     }
     SmartEnemyAI* creature() { return h_.get<SmartEnemyAI>("Creature"); }
     const std::vector<State>& states() const { return states_; }

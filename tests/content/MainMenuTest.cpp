@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/locale/LocalizationService.h"
@@ -31,15 +29,6 @@ namespace {
 
 constexpr const char* kPanels[] = {"Canvas/LanguagePanel", "Canvas/MainPanel", "Canvas/ChaptersPanel",
                                    "Canvas/SettingsPanel"};
-
-// The demo's menu script without its screenshots.
-std::string demoScript() {
-    std::ifstream in(STILLBREATH_CONTENT_DIR "/demo/MainMenu.txt");
-    std::stringstream out;
-    for (std::string line; std::getline(in, line);)
-        if (line.find("screenshot") == std::string::npos) out << line << "\n";
-    return out.str();
-}
 
 struct Menu {
     Harness h;
@@ -82,7 +71,7 @@ private:
 
 TEST(MainMenu, TheDemoRunsThroughEveryPanelOnAFirstRun) {
     Menu m;
-    m.h.play(demoScript());
+    m.h.play(test::inputScriptWithoutScreenshots(STILLBREATH_CONTENT_DIR "/demo/MainMenu.txt"));
     m.until(0.5);
     EXPECT_EQ(m.shownPanel(), "Canvas/LanguagePanel");
     EXPECT_EQ(m.selected(), "Canvas/LanguagePanel/English") << "a selection to see and press";

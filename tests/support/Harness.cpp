@@ -3,11 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <random>
 
 #include "engine/data/SceneFile.h"
 
 namespace sb::test {
+
+std::string inputScriptWithoutScreenshots(const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream out;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("screenshot") == std::string::npos) out << line << "\n";
+    return out.str();
+}
 
 TempDir::TempDir() {
     std::random_device rd;

@@ -15,6 +15,10 @@
 
 namespace sb::test {
 
+// An input script file's text without its screenshot lines: a demo's script played where nothing
+// is drawn.
+std::string inputScriptWithoutScreenshots(const std::string& file);
+
 // A directory removed when the harness goes.
 class TempDir {
 public:
