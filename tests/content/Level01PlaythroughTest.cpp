@@ -1,7 +1,7 @@
 // The first level played from the demo's own input script: the card is picked up and shown in
-// the inventory, the breath is held, the creature patrols, finds and chases the player and
-// kills, the death camera falls, the game-over screen stops time, and the restart brings the
-// level back as it was.
+// the inventory, the note beside it is read, the breath is held, a recorder plays, the creature
+// patrols, finds and chases the player and kills, the death camera falls, the game-over screen
+// stops time, and the restart brings the level back as it was.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,17 +10,23 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/PostProcess.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/ambience/AudioLogItem.h"
 #include "game/creature/SmartEnemyAI.h"
 #include "game/flow/GameManager.h"
 #include "game/interaction/SimpleInventory.h"
 #include "game/player/BreathController.h"
 #include "game/player/PlayerMovement.h"
+#include "tests/content/StringTables.h"
+#include "tests/game/player/PlayerRoom.h"
 #include "tests/support/Harness.h"
 
 using namespace sb;
 using game::SmartEnemyAI;
+using game::test::state;
 using sb::test::Harness;
+using sb::test::stringTable;
 
 namespace {
 
@@ -82,6 +88,19 @@ TEST(Level01Playthrough, TheDemoRunEndsInDeathAndARestart) {
     EXPECT_FALSE(h.find("Canvas/InventoryPanel")->activeSelf());
     EXPECT_TRUE(Input::pointerLocked());
 
+    // The note beside the card: its picture, its text over the dimmed picture, then put down.
+    run.until(3.85);
+    ASSERT_TRUE(h.find("Canvas/LetterView")->activeSelf());
+    EXPECT_EQ(h.get<Image>("Canvas/LetterView/Note")->sprite->path, "images/letter_reception.png");
+    EXPECT_FALSE(h.find("Canvas/LetterView/NoteText")->activeSelf());
+    EXPECT_TRUE(Input::pointerVisible());
+    run.until(4.2);
+    EXPECT_TRUE(h.find("Canvas/LetterView/NoteText")->activeSelf());
+    EXPECT_EQ(h.get<Text>("Canvas/LetterView/NoteText")->text, stringTable("Letters")["letter.reception"]["en"]);
+    run.until(4.3);
+    EXPECT_FALSE(h.find("Canvas/LetterView")->activeSelf());
+    EXPECT_TRUE(Input::pointerLocked());
+
     // Holding the breath on Left Ctrl: stealthy, crouched, and the vignette closes in.
     run.until(7.5);
     EXPECT_TRUE(h.get<game::BreathController>("Player")->isHoldingBreath);
@@ -90,6 +109,12 @@ TEST(Level01Playthrough, TheDemoRunEndsInDeathAndARestart) {
     ASSERT_TRUE(vignette);
     EXPECT_GT(vignette->intensity, 0.3f);
     EXPECT_EQ(run.states(), std::vector<State>{State::Patrolling}) << "unseen until now";
+
+    // The recorder on the corridor's wall plays while the player waits, with its subtitle.
+    run.until(9.6);
+    EXPECT_EQ(state(h.get<game::AudioLogItem>("Recorders/RecorderCorridor"), "isPlaying"), true);
+    EXPECT_TRUE(h.find("Canvas/SubtitlePanel")->activeSelf());
+    EXPECT_EQ(h.get<Text>("Canvas/SubtitlePanel/Line")->text, stringTable("AudioLogs")["log.corridor"]["en"]);
 
     // Out of the lab it comes; it finds the player in the corridor, chases and kills.
     run.until(13.6);
@@ -125,5 +150,6 @@ TEST(Level01Playthrough, TheDemoRunEndsInDeathAndARestart) {
     EXPECT_FALSE(h.get<game::PlayerMovement>("Player")->isDead);
     EXPECT_EQ(h.find("Player/PlayerCamera")->transform()->parent()->gameObject()->name(), "Player");
     EXPECT_EQ(run.creature()->currentState, State::Patrolling);
+    EXPECT_FALSE(h.find("Canvas/SubtitlePanel")->activeSelf());
     for (auto& line : h.log().lines()) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
 }
