@@ -104,7 +104,13 @@ public:
 
 private:
     friend class Scene;
+    template <class>
+    friend struct ComponentType;
+    // Whether the type has steps of its own: the scene calls only those that do.
+    bool updates_ = true;
+    bool fixedUpdates_ = true;
     int updateSlot_ = -1;
+    int fixedSlot_ = -1;
 };
 
 }  // namespace sb

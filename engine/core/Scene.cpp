@@ -14,14 +14,18 @@ std::vector<SceneSystemKind>& systemKinds() {
     return kinds;
 }
 
+void report(Component* c, const char* step, const std::exception& e) {
+    Log::error(std::string(step) + " of " + std::string(c->typeName()) + " on '" + c->gameObject()->path() +
+               "' failed: " + e.what());
+}
+
 // Game code must not take the frame loop down: a throwing step is reported and skipped.
 template <class F>
 void guarded(Component* c, const char* step, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        Log::error(std::string(step) + " of " + std::string(c->typeName()) + " on '" + c->gameObject()->path() +
-                   "' failed: " + e.what());
+        report(c, step, e);
     }
 }
 }  // namespace
@@ -86,15 +90,29 @@ Component* Scene::addComponentTo(GameObject* object, const TypeInfo& type, bool 
     return c;
 }
 
+namespace {
+void enlist(std::vector<Script*>& list, int& slot, Script* s) {
+    slot = int(list.size());
+    list.push_back(s);
+}
+void delist(std::vector<Script*>& list, int& slot, Script* s) {
+    if (slot >= 0 && size_t(slot) < list.size() && list[size_t(slot)] == s) list[size_t(slot)] = nullptr;
+    slot = -1;
+}
+void compactList(std::vector<Script*>& list, int Script::*slot) {
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    for (size_t i = 0; i < list.size(); ++i) list[i]->*slot = int(i);
+}
+}  // namespace
+
 void Scene::registerScript(Script* s) {
-    s->updateSlot_ = int(updateList_.size());
-    updateList_.push_back(s);
+    if (s->updates_) enlist(updateList_, s->updateSlot_, s);
+    if (s->fixedUpdates_) enlist(fixedList_, s->fixedSlot_, s);
 }
 
 void Scene::unregisterScript(Script* s) {
-    if (s->updateSlot_ >= 0 && size_t(s->updateSlot_) < updateList_.size() && updateList_[size_t(s->updateSlot_)] == s)
-        updateList_[size_t(s->updateSlot_)] = nullptr;
-    s->updateSlot_ = -1;
+    delist(updateList_, s->updateSlot_, s);
+    delist(fixedList_, s->fixedSlot_, s);
     updateListDirty_ = true;
 }
 
@@ -190,8 +208,8 @@ void Scene::processDestroys() {
             if (GameObject* o = r.get()) destroyNow(o);
     }
     if (updateListDirty_) {
-        updateList_.erase(std::remove(updateList_.begin(), updateList_.end(), nullptr), updateList_.end());
-        for (size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateSlot_ = int(i);
+        compactList(updateList_, &Script::updateSlot_);
+        compactList(fixedList_, &Script::fixedSlot_);
         updateListDirty_ = false;
     }
 }
@@ -254,19 +272,29 @@ void Scene::runPendingStarts() {
     }
 }
 
-void Scene::fixedUpdate() {
-    for (size_t i = 0; i < updateList_.size(); ++i) {
-        Script* s = updateList_[i];
-        if (s && s->inWorld_ && s->started_) guarded(s, "FixedUpdate", [&] { s->FixedUpdate(); });
+// One step of every script on the list, added ones included; one that throws is reported and
+// the rest go on. The handler stands outside the loop, so a step costs its call and two tests.
+template <void (Script::*Step)()>
+void Scene::runStep(const std::vector<Script*>& list, const char* name) {
+    size_t i = 0;
+    for (;;) {
+        Script* s = nullptr;
+        try {
+            for (; i < list.size(); ++i) {
+                s = list[i];
+                if (s && s->inWorld_ && s->started_) (s->*Step)();
+            }
+            return;
+        } catch (const std::exception& e) {
+            report(s, name, e);
+            ++i;
+        }
     }
 }
 
-void Scene::update() {
-    for (size_t i = 0; i < updateList_.size(); ++i) {
-        Script* s = updateList_[i];
-        if (s && s->inWorld_ && s->started_) guarded(s, "Update", [&] { s->Update(); });
-    }
-}
+void Scene::fixedUpdate() { runStep<&Script::FixedUpdate>(fixedList_, "FixedUpdate"); }
+
+void Scene::update() { runStep<&Script::Update>(updateList_, "Update"); }
 
 void Scene::unload() {
     if (!live_) return;

@@ -124,6 +124,8 @@ private:
 
     SceneSystem* systemByType(std::type_index type) const;
     void awakeComponent(Component* c);
+    template <void (Script::*Step)()>
+    void runStep(const std::vector<Script*>& list, const char* name);
     void registerScript(Script* s);
     void unregisterScript(Script* s);
     void queueStart(Component* c);
@@ -135,7 +137,8 @@ private:
     std::string file_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
-    std::vector<Script*> updateList_;
+    std::vector<Script*> updateList_;  // scripts with an Update of their own, in the order added
+    std::vector<Script*> fixedList_;   // and with a FixedUpdate
     std::vector<Component*> pendingStarts_;
     std::vector<Ref<GameObject>> pendingObjectDestroys_;
     std::vector<Ref<Component>> pendingComponentDestroys_;

@@ -24,6 +24,7 @@
 namespace sb {
 
 class Component;
+class Script;
 
 struct FieldInfo {
     std::string name;
@@ -242,7 +243,16 @@ struct ComponentType {
         info.name = name;
         info.type = std::type_index(typeid(T));
         info.baseName = baseName;
-        if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (!std::is_abstract_v<T>)
+            info.create = [] {
+                auto c = std::make_unique<T>();
+                if constexpr (std::is_base_of_v<Script, T>) {
+                    // A step the type does not override is an empty call: the scene leaves it out.
+                    c->updates_ = !std::is_same_v<decltype(&T::Update), void (Script::*)()>;
+                    c->fixedUpdates_ = !std::is_same_v<decltype(&T::FixedUpdate), void (Script::*)()>;
+                }
+                return std::unique_ptr<Component>(std::move(c));
+            };
         info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
         TypeInfo& stored = TypeRegistry::add(std::move(info));
         if constexpr (Describable<T>) {

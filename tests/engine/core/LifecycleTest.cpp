@@ -35,6 +35,24 @@ public:
 };
 ComponentType<Needy> needyType("LifecycleNeedy");
 
+// Steps of its own in one kind of step only, and one that can be told to throw.
+class Stepper : public Script {
+public:
+    std::string label = "s";
+    bool throws = false;
+    void Update() override { step("Update"); }
+    void step(const char* name) {
+        journal.push_back(label + ":" + name);
+        if (throws) throw std::runtime_error("boom");
+    }
+};
+ComponentType<Stepper> stepperType("LifecycleStepper");
+class FixedStepper : public Stepper {
+public:
+    void FixedUpdate() override { step("FixedUpdate"); }
+};
+ComponentType<FixedStepper> fixedStepperType("LifecycleFixedStepper");
+
 int count(const std::string& entry) { return int(std::count(journal.begin(), journal.end(), entry)); }
 size_t indexOf(const std::string& entry) {
     return size_t(std::find(journal.begin(), journal.end(), entry) - journal.begin());
@@ -97,6 +115,38 @@ TEST(Lifecycle, DisableStopsStepsAndDeactivateCallsOnDisable) {
     EXPECT_EQ(count("r:OnDisable"), 2);
     o->setActive(false);  // no change, no call
     EXPECT_EQ(count("r:OnDisable"), 2);
+}
+
+// Each script gets the steps it has, in the order the scripts were added; one that throws is
+// reported with its step and object, and the others go on, the thrower too in the next frame.
+TEST(Lifecycle, AThrowingStepIsReportedAndTheOthersGoOn) {
+    for (const char* step : {"Update", "FixedUpdate"}) {
+        SCOPED_TRACE(step);
+        journal.clear();
+        test::HarnessOptions options;
+        options.frameTime = 0.02f;  // one physics step a frame
+        test::Harness h(options);
+        std::vector<Stepper*> s;
+        h.buildScene([&](Scene& scene) {
+            for (const char* label : {"a", "b", "c"}) {
+                Stepper* st = std::string(step) == "Update" ? scene.createObject(label)->addComponent<Stepper>()
+                                                            : scene.createObject(label)->addComponent<FixedStepper>();
+                st->label = label;
+                s.push_back(st);
+            }
+        });
+        s[1]->throws = true;
+        h.step(2);
+        std::string expected[] = {"a:", "b:", "c:", "a:", "b:", "c:"};
+        std::vector<std::string> mine;
+        for (auto& e : journal)
+            if (e.find(std::string(":") + step) != std::string::npos) mine.push_back(e);
+        ASSERT_EQ(mine.size(), 6u);
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(mine[i], expected[i] + step);
+        EXPECT_EQ(h.log().count(std::string(step) + " of LifecycleStepper on 'b' failed: boom") +
+                      h.log().count(std::string(step) + " of LifecycleFixedStepper on 'b' failed: boom"),
+                  2);
+    }
 }
 
 TEST(Lifecycle, DestroyTakesEffectAtEndOfFrame) {

@@ -57,7 +57,9 @@ TEST(Transform, AChildFollowsEveryChangeAboveIt) {
         (void)f.c->worldToLocalMatrix();
         uint64_t version = f.c->poseVersion();
         k.change(f);
-        if (std::string(k.label) != "nothing") EXPECT_NE(f.c->poseVersion(), version);
+        if (std::string(k.label) != "nothing") {
+            EXPECT_NE(f.c->poseVersion(), version);
+        }
         expectNear(f.c->position(), k.childPosition);
         expectNear(f.c->forward(), k.childForward);
         expectNear(f.c->transformPoint({0, 0, 0}), k.childPosition);
