@@ -6,8 +6,10 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <type_traits>
 
 namespace sb {
@@ -78,6 +80,101 @@ NavMesh::~NavMesh() {
     dtFreeNavMesh(mesh_);
 }
 
+namespace {
+
+// A level of up to kSoloCells x kSoloCells cells bakes as one piece; a larger one in tiles of
+// kTileCells x kTileCells cells, baked on a thread each.
+constexpr int kSoloCells = 256;
+constexpr int kTileCells = 64;
+
+// What one tile bakes into: Detour's tile data (owned until the mesh takes it), or a reason.
+struct TileBake {
+    int x = 0, z = 0;
+    unsigned char* data = nullptr;
+    int size = 0;
+    bool failed = false;
+    ~TileBake() { dtFree(data); }
+};
+
+// Runs `work(i)` for i in [0, count) on up to one thread per core.
+template <class F>
+void parallelFor(int count, F&& work) {
+    int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, count));
+    std::atomic<int> next{0};
+    auto run = [&] {
+        for (int i; (i = next.fetch_add(1)) < count;) work(i);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(run);
+    run();
+    for (auto& t : pool) t.join();
+}
+
+// One tile of the mesh (or the whole of it, for a level that fits in one): cells `cfg` covers,
+// with `cfg.borderSize` cells of its neighbours' around it so that edges match theirs.
+void bakeTile(const rcConfig& cfg, const NavMeshSettings& s, const float* verts, int nv, const std::vector<int>& triangles,
+              const std::vector<unsigned char>& areas, TileBake& out) {
+    rcContext ctx(false);
+    RecastParts r;
+    const int nt = int(triangles.size() / 3);
+    r.solid = rcAllocHeightfield();
+    r.compact = rcAllocCompactHeightfield();
+    r.contours = rcAllocContourSet();
+    r.polys = rcAllocPolyMesh();
+    r.detail = rcAllocPolyMeshDetail();
+    bool ok = r.solid && r.compact && r.contours && r.polys && r.detail &&
+              rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) &&
+              rcRasterizeTriangles(&ctx, verts, nv, triangles.data(), areas.data(), nt, *r.solid, cfg.walkableClimb);
+    if (ok) {
+        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
+        rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
+        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+        ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.compact) &&
+             rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.compact) && rcBuildDistanceField(&ctx, *r.compact) &&
+             rcBuildRegions(&ctx, *r.compact, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea) &&
+             rcBuildContours(&ctx, *r.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.contours) &&
+             rcBuildPolyMesh(&ctx, *r.contours, cfg.maxVertsPerPoly, *r.polys) &&
+             rcBuildPolyMeshDetail(&ctx, *r.polys, *r.compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.detail);
+    }
+    if (!ok) {
+        out.failed = true;
+        return;
+    }
+    if (r.polys->npolys == 0) return;  // nothing walkable here
+    // Recast leaves the flags 0, and Detour's default filter turns such polygons away.
+    for (int i = 0; i < r.polys->npolys; ++i) r.polys->flags[i] = r.polys->areas[i] == RC_WALKABLE_AREA ? kWalkable : 0;
+
+    dtNavMeshCreateParams params{};
+    params.verts = r.polys->verts;
+    params.vertCount = r.polys->nverts;
+    params.polys = r.polys->polys;
+    params.polyAreas = r.polys->areas;
+    params.polyFlags = r.polys->flags;
+    params.polyCount = r.polys->npolys;
+    params.nvp = r.polys->nvp;
+    params.detailMeshes = r.detail->meshes;
+    params.detailVerts = r.detail->verts;
+    params.detailVertsCount = r.detail->nverts;
+    params.detailTris = r.detail->tris;
+    params.detailTriCount = r.detail->ntris;
+    // In metres here, in cells above.
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentClimb;
+    params.tileX = out.x;
+    params.tileY = out.z;
+    for (int i = 0; i < 3; ++i) {
+        params.bmin[i] = r.polys->bmin[i];
+        params.bmax[i] = r.polys->bmax[i];
+    }
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    if (!dtCreateNavMeshData(&params, &out.data, &out.size)) out.failed = true;
+}
+
+}  // namespace
+
 std::unique_ptr<NavMesh> NavMesh::bake(const std::vector<Vec3>& vertices, const std::vector<int>& triangles,
                                        const NavMeshSettings& s, std::string& error) {
     if (vertices.empty() || triangles.size() < 3) {
@@ -115,81 +212,79 @@ std::unique_ptr<NavMesh> NavMesh::bake(const std::vector<Vec3>& vertices, const 
         return nullptr;
     }
 
-    rcContext ctx(false);
-    RecastParts r;
     const int nv = int(vertices.size()), nt = int(triangles.size() / 3);
     const float* verts = &vertices[0].x;
     std::vector<unsigned char> areas(size_t(nt), 0);
-    r.solid = rcAllocHeightfield();
-    r.compact = rcAllocCompactHeightfield();
-    r.contours = rcAllocContourSet();
-    r.polys = rcAllocPolyMesh();
-    r.detail = rcAllocPolyMeshDetail();
-    bool ok = r.solid && r.compact && r.contours && r.polys && r.detail &&
-              rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
-    if (ok) {
+    {
+        rcContext ctx(false);
         rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, triangles.data(), nt, areas.data());
-        ok = rcRasterizeTriangles(&ctx, verts, nv, triangles.data(), areas.data(), nt, *r.solid, cfg.walkableClimb);
     }
-    if (ok) {
-        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
-        rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
-        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
-        ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.compact) &&
-             rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.compact) && rcBuildDistanceField(&ctx, *r.compact) &&
-             rcBuildRegions(&ctx, *r.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
-             rcBuildContours(&ctx, *r.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.contours) &&
-             rcBuildPolyMesh(&ctx, *r.contours, cfg.maxVertsPerPoly, *r.polys) &&
-             rcBuildPolyMeshDetail(&ctx, *r.polys, *r.compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.detail);
+
+    // Tiles bake with a border of their neighbours' cells, so that the eroded edges and the
+    // regions meet across them.
+    const bool tiled = cfg.width > kSoloCells || cfg.height > kSoloCells;
+    const int tilesX = tiled ? (cfg.width + kTileCells - 1) / kTileCells : 1;
+    const int tilesZ = tiled ? (cfg.height + kTileCells - 1) / kTileCells : 1;
+    std::vector<TileBake> tiles(size_t(tilesX) * size_t(tilesZ));
+    for (int z = 0; z < tilesZ; ++z)
+        for (int x = 0; x < tilesX; ++x) {
+            tiles[size_t(z) * size_t(tilesX) + size_t(x)].x = x;
+            tiles[size_t(z) * size_t(tilesX) + size_t(x)].z = z;
+        }
+    const float tileWidth = float(kTileCells) * cfg.cs;
+    parallelFor(int(tiles.size()), [&](int i) {
+        TileBake& tile = tiles[size_t(i)];
+        rcConfig c = cfg;
+        if (tiled) {
+            c.tileSize = kTileCells;
+            c.borderSize = c.walkableRadius + 3;
+            c.width = c.height = kTileCells + 2 * c.borderSize;
+            c.bmin[0] = cfg.bmin[0] + float(tile.x) * tileWidth - float(c.borderSize) * c.cs;
+            c.bmin[2] = cfg.bmin[2] + float(tile.z) * tileWidth - float(c.borderSize) * c.cs;
+            c.bmax[0] = cfg.bmin[0] + float(tile.x + 1) * tileWidth + float(c.borderSize) * c.cs;
+            c.bmax[2] = cfg.bmin[2] + float(tile.z + 1) * tileWidth + float(c.borderSize) * c.cs;
+        }
+        bakeTile(c, s, verts, nv, triangles, areas, tile);
+    });
+
+    int usable = 0;
+    for (const TileBake& t : tiles) {
+        if (t.failed) {
+            error = "Recast could not build the mesh";
+            return nullptr;
+        }
+        usable += t.data != nullptr;
     }
-    if (!ok) {
-        error = "Recast could not build the mesh";
-        return nullptr;
-    }
-    if (r.polys->npolys == 0) {
+    if (usable == 0) {
         error = "nothing walkable for an agent of radius " + std::to_string(s.agentRadius) + " m";
         return nullptr;
     }
-    // Recast leaves the flags 0, and Detour's default filter turns such polygons away.
-    for (int i = 0; i < r.polys->npolys; ++i) r.polys->flags[i] = r.polys->areas[i] == RC_WALKABLE_AREA ? kWalkable : 0;
 
-    dtNavMeshCreateParams params{};
-    params.verts = r.polys->verts;
-    params.vertCount = r.polys->nverts;
-    params.polys = r.polys->polys;
-    params.polyAreas = r.polys->areas;
-    params.polyFlags = r.polys->flags;
-    params.polyCount = r.polys->npolys;
-    params.nvp = r.polys->nvp;
-    params.detailMeshes = r.detail->meshes;
-    params.detailVerts = r.detail->verts;
-    params.detailVertsCount = r.detail->nverts;
-    params.detailTris = r.detail->tris;
-    params.detailTriCount = r.detail->ntris;
-    // In metres here, in cells above.
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.agentClimb;
-    for (int i = 0; i < 3; ++i) {
-        params.bmin[i] = r.polys->bmin[i];
-        params.bmax[i] = r.polys->bmax[i];
-    }
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size)) {
-        error = "Detour could not take the mesh (too many vertices for one tile?)";
-        return nullptr;
-    }
     std::unique_ptr<NavMesh> nav(new NavMesh());
     nav->settings_ = s;
     nav->mesh_ = dtAllocNavMesh();
-    if (!nav->mesh_ || dtStatusFailed(nav->mesh_->init(data, size, DT_TILE_FREE_DATA))) {
-        dtFree(data);  // not taken by a mesh that failed to load
+    dtNavMeshParams meshParams{};
+    meshParams.orig[0] = cfg.bmin[0];
+    meshParams.orig[1] = cfg.bmin[1];
+    meshParams.orig[2] = cfg.bmin[2];
+    meshParams.tileWidth = tiled ? tileWidth : cfg.bmax[0] - cfg.bmin[0];
+    meshParams.tileHeight = tiled ? tileWidth : cfg.bmax[2] - cfg.bmin[2];
+    meshParams.maxTiles = int(tiles.size());
+    // Polygon references are 32 bits: what the tiles' index does not take is left for polygons.
+    int tileBits = 0;
+    while ((1 << tileBits) < int(tiles.size())) ++tileBits;
+    meshParams.maxPolys = 1 << std::min(22 - tileBits, 16);
+    if (!nav->mesh_ || dtStatusFailed(nav->mesh_->init(&meshParams))) {
         error = "Detour could not load the mesh";
         return nullptr;
+    }
+    for (TileBake& t : tiles) {
+        if (!t.data) continue;
+        if (dtStatusFailed(nav->mesh_->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            error = "Detour could not take the mesh (too many vertices for one tile?)";
+            return nullptr;
+        }
+        t.data = nullptr;  // the mesh owns it now
     }
     nav->query_ = dtAllocNavMeshQuery();
     if (!nav->query_ || dtStatusFailed(nav->query_->init(nav->mesh_, 4096))) {
@@ -199,11 +294,9 @@ std::unique_ptr<NavMesh> NavMesh::bake(const std::vector<Vec3>& vertices, const 
     nav->filter_ = std::make_unique<dtQueryFilter>();
     nav->filter_->setIncludeFlags(kWalkable);
     nav->filter_->setExcludeFlags(0);
-    nav->polygonCount_ = r.polys->npolys;
 
     // The walkable triangles, bucketed by their horizontal extent.
     const dtNavMesh& mesh = *nav->mesh_;
-    const dtMeshTile* tile = mesh.getTile(0);
     nav->gridOrigin_ = Vec3(cfg.bmin[0], 0, cfg.bmin[2]);
     nav->gridWidth_ = std::max(1, int(std::ceil((cfg.bmax[0] - cfg.bmin[0]) / kGroundCell)));
     nav->gridDepth_ = std::max(1, int(std::ceil((cfg.bmax[2] - cfg.bmin[2]) / kGroundCell)));
@@ -225,35 +318,57 @@ std::unique_ptr<NavMesh> NavMesh::bake(const std::vector<Vec3>& vertices, const 
             for (int x = x0; x <= x1; ++x) nav->groundCells_[size_t(z) * size_t(nav->gridWidth_) + size_t(x)].push_back(index);
     }
 
-    // Islands: flood fill over the polygons' links.
-    nav->islands_.assign(size_t(tile->header->polyCount), -1);
+    // Islands: flood fill over the polygons' links, across tiles.
+    const int tileCount = mesh.getMaxTiles();
+    nav->tileStart_.assign(size_t(tileCount) + 1, 0);
+    bool first = true;
+    for (int i = 0; i < tileCount; ++i) {
+        const dtMeshTile* tile = mesh.getTile(i);
+        int polys = tile && tile->header ? tile->header->polyCount : 0;
+        nav->tileStart_[size_t(i) + 1] = nav->tileStart_[size_t(i)] + polys;
+        if (polys == 0) continue;
+        Vec3 bmin(tile->header->bmin[0], tile->header->bmin[1], tile->header->bmin[2]);
+        Vec3 bmax(tile->header->bmax[0], tile->header->bmax[1], tile->header->bmax[2]);
+        nav->boundsMin_ = first ? bmin : glm::min(nav->boundsMin_, bmin);
+        nav->boundsMax_ = first ? bmax : glm::max(nav->boundsMax_, bmax);
+        first = false;
+    }
+    nav->polygonCount_ = nav->tileStart_.back();
+    nav->islands_.assign(size_t(nav->polygonCount_), -1);
     int islands = 0;
-    std::vector<int> open;
-    for (int seed = 0; seed < tile->header->polyCount; ++seed) {
-        if (nav->islands_[size_t(seed)] >= 0) continue;
-        nav->islands_[size_t(seed)] = islands;
-        open.assign(1, seed);
-        while (!open.empty()) {
-            int i = open.back();
-            open.pop_back();
-            for (unsigned int k = tile->polys[i].firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
-                unsigned int j = mesh.decodePolyIdPoly(tile->links[k].ref);
-                if (j < nav->islands_.size() && nav->islands_[j] < 0) {
-                    nav->islands_[j] = islands;
-                    open.push_back(int(j));
+    std::vector<std::pair<int, int>> open;  // (tile, polygon)
+    for (int ti = 0; ti < tileCount; ++ti) {
+        for (int seed = 0; seed < nav->tileStart_[size_t(ti) + 1] - nav->tileStart_[size_t(ti)]; ++seed) {
+            if (nav->islands_[size_t(nav->tileStart_[size_t(ti)] + seed)] >= 0) continue;
+            nav->islands_[size_t(nav->tileStart_[size_t(ti)] + seed)] = islands;
+            open.assign(1, {ti, seed});
+            while (!open.empty()) {
+                auto [t, i] = open.back();
+                open.pop_back();
+                const dtMeshTile* tile = mesh.getTile(t);
+                for (unsigned int k = tile->polys[i].firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+                    unsigned int salt, it, ip;
+                    mesh.decodePolyId(tile->links[k].ref, salt, it, ip);
+                    if (int(it) >= tileCount) continue;
+                    int index = nav->tileStart_[it] + int(ip);
+                    if (index < nav->tileStart_[it + 1] && nav->islands_[size_t(index)] < 0) {
+                        nav->islands_[size_t(index)] = islands;
+                        open.push_back({int(it), int(ip)});
+                    }
                 }
             }
+            ++islands;
         }
-        ++islands;
     }
-    nav->boundsMin_ = Vec3(tile->header->bmin[0], tile->header->bmin[1], tile->header->bmin[2]);
-    nav->boundsMax_ = Vec3(tile->header->bmax[0], tile->header->bmax[1], tile->header->bmax[2]);
     return nav;
 }
 
 int NavMesh::island(NavPolyRef ref) const {
-    unsigned int index = mesh_->decodePolyIdPoly(ref);
-    return index < islands_.size() ? islands_[index] : -1;
+    unsigned int salt, tile, poly;
+    mesh_->decodePolyId(ref, salt, tile, poly);
+    if (tile + 1 >= tileStart_.size()) return -1;
+    int index = tileStart_[tile] + int(poly);
+    return index < tileStart_[tile + 1] ? islands_[size_t(index)] : -1;
 }
 
 bool NavMesh::findNearestInIsland(const Vec3& point, int island, NavPolyRef& ref, Vec3& nearest) const {

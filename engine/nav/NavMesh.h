@@ -76,7 +76,8 @@ private:
     Vec3 gridOrigin_{0};
     int gridWidth_ = 0, gridDepth_ = 0;
     float searchBelow_ = 0;
-    std::vector<int> islands_;           // by polygon index in the one tile
+    std::vector<int> islands_;           // by tileStart_[tile] + polygon index in the tile
+    std::vector<int> tileStart_;
     Vec3 boundsMin_{0}, boundsMax_{0};
     int polygonCount_ = 0;
 };

@@ -173,6 +173,38 @@ TEST(NavMeshAgent, AnUnreachableTargetGivesThePartialPathEndingNearestToIt) {
     EXPECT_TRUE(agent->hasPath());
 }
 
+// A field too large to bake in one piece bakes in tiles on several threads: paths run across
+// them, round a wall that spans several, and a target out of reach still gives the nearest end.
+TEST(NavMeshAgent, ALargeLevelBakesInTilesThatJoin) {
+    struct Case {
+        const char* label;
+        Vec3 target;
+        Vec3 arrival;
+    };
+    const Case cases[] = {
+        {"across the field and round the wall", {25, 0, 25}, {25, 0, 25}},
+        {"to the top of a plinth out of reach", {20, 2, -20}, {20 - 1.5f - 0.6f, 0, -20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        h.buildScene([](Scene& s) {
+            makeBox(s, "Field", {0, -0.5f, 0}, {60, 1, 60});
+            makeBox(s, "Wall", {-5, 1, 0}, {50, 2, 0.5f});  // from x = -30 to 20
+            makeBox(s, "Plinth", {20, 1, -20}, {3, 2, 3});
+            makeAgent(s, {-25, 0, -25})->getComponent<NavMeshAgent>()->speed = 10;
+        });
+        auto* agent = h.get<NavMeshAgent>("Agent");
+        ASSERT_TRUE(agent->isOnNavMesh());
+        ASSERT_TRUE(agent->setDestination(c.target));
+        EXPECT_GT(agent->remainingDistance(), 40);
+        ASSERT_TRUE(h.stepUntil([&] { return agent->remainingDistance() == 0; }, 60 * 30));
+        Vec3 p = h.find("Agent")->transform()->position();
+        EXPECT_LT(flatDistance(p, c.arrival), 0.3f);
+        EXPECT_NEAR(p.y, 0, 0.01f);
+    }
+}
+
 TEST(NavMeshAgent, AnAgentOffTheMeshSaysSo) {
     struct Case {
         const char* label;
