@@ -182,3 +182,17 @@ TEST(PlayerInspector, TheTextArrivesWhenItsLookUpCompletes) {
         Time::setTimeScale(1);
     }
 }
+
+TEST(PlayerInspector, ALetterDestroyedWhileOpenClosesOnTheNextInput) {
+    ReadingRoom room;
+    Input::lockPointer();
+    room.look(0);
+    room.pressInspect();
+    ASSERT_EQ(room.inspectorState("isInspecting"), true);
+    room.scene().destroy(room.find("Letter"));
+    room.step();
+    room.pressInspect();
+    EXPECT_EQ(room.inspectorState("isInspecting"), false) << "read as a letter without text";
+    EXPECT_FALSE(room.shown("Canvas/Inspection"));
+    EXPECT_TRUE(Input::pointerLocked());
+}
