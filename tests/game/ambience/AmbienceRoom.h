@@ -6,25 +6,17 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "tests/game/SceneRoom.h"
 #include "tests/game/player/PlayerRoom.h"
-#include "tests/support/Harness.h"
 
 namespace game::test {
 
 constexpr float kAmbienceFrame = 1.0f / 64.0f;
 
-class AmbienceRoom : public sb::test::Harness {
+class AmbienceRoom : public SceneRoom {
 public:
     explicit AmbienceRoom(std::vector<sb::Engine::FieldOverride> overrides = {}, float frameTime = kAmbienceFrame)
-        : Harness([frameTime] {
-              sb::test::HarnessOptions o;
-              o.contentDir = STILLBREATH_TEST_DATA;
-              o.frameTime = frameTime;
-              return o;
-          }()) {
-        for (auto& o : overrides) engine().addFieldOverride(std::move(o));
-        loadScene("AmbienceRoom");
-    }
+        : SceneRoom("AmbienceRoom", std::move(overrides), frameTime) {}
 
     // The voices that the object's sources play.
     std::vector<sb::AudioVoiceState> voicesOf(const std::string& path) {

@@ -9,22 +9,15 @@
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "game/interaction/PlayerInspector.h"
+#include "tests/game/SceneRoom.h"
 #include "tests/game/player/PlayerRoom.h"
-#include "tests/support/Harness.h"
 
 namespace game::test {
 
-class ReadingRoom : public sb::test::Harness {
+class ReadingRoom : public SceneRoom {
 public:
     explicit ReadingRoom(std::vector<sb::Engine::FieldOverride> overrides = {}, float frameTime = 1.0f / 60.0f)
-        : Harness([frameTime] {
-              sb::test::HarnessOptions o;
-              o.contentDir = STILLBREATH_TEST_DATA;
-              o.frameTime = frameTime;
-              return o;
-          }()) {
-        for (auto& o : overrides) engine().addFieldOverride(std::move(o));
-        loadScene("ReadingRoom");
+        : SceneRoom("ReadingRoom", std::move(overrides), frameTime) {
         step(2);  // the string tables load at the end of the first frame
     }
 
