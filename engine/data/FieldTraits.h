@@ -160,7 +160,7 @@ struct FieldTraits<std::vector<T>> {
     }
     static Json write(const std::vector<T>& v) {
         Json out = Json::array();
-        for (auto& e : v) out.push_back(FieldTraits<T>::write(e));
+        for (const auto& e : v) out.push_back(FieldTraits<T>::write(e));  // also vector<bool>'s proxies
         return out;
     }
     static void read(std::vector<T>& v, const Json& j, ReadContext& ctx) {

@@ -630,14 +630,25 @@ struct PhysicsWorld::Impl {
     // Bullet gives a kinematic object the velocity of its pose's jump in a step, and pushes with
     // it. A jump no motion makes in one step (over a metre, or a turn of over a radian) is a
     // placement: it arrives at rest instead of flinging what it lands against.
+    static bool isJump(const btTransform& from, const btTransform& to) {
+        return (to.getOrigin() - from.getOrigin()).length2() > 1.0f ||
+               std::abs(from.getRotation().angleShortestPath(to.getRotation())) > 1.0f;
+    }
+
+    // After a jump, the contacts Bullet keeps from where the object was would go on touching
+    // there while nothing else moves (a trigger it jumped out of would never see it leave).
+    void forgetContacts(btCollisionObject* b) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b->getBroadphaseHandle(), &dispatcher);
+    }
+
     void moveKinematic(WorldObject* o, const btTransform& pose) {
         const btTransform& from = o->body->getInterpolationWorldTransform();
-        bool jump = (pose.getOrigin() - from.getOrigin()).length2() > 1.0f ||
-                    std::abs(from.getRotation().angleShortestPath(pose.getRotation())) > 1.0f;
+        bool jump = isJump(from, pose);
         o->motion.pose = pose;
         if (jump) {
             o->body->setWorldTransform(pose);
             o->body->setInterpolationWorldTransform(pose);
+            forgetContacts(o->body.get());
         }
     }
 
@@ -676,9 +687,11 @@ struct PhysicsWorld::Impl {
                 if (kinematic) {
                     moveKinematic(o, pose);
                 } else {
+                    bool jump = isJump(b->getWorldTransform(), pose);
                     b->setWorldTransform(pose);
                     b->setInterpolationWorldTransform(pose);
                     b->activate(true);
+                    if (jump) forgetContacts(b);
                 }
             };
             if (o->movePositionPending || o->moveRotationPending) {

@@ -59,6 +59,43 @@ void removeLeftovers(const std::string& file) {
 
 std::string quoted(const std::string& key) { return "\"" + key + "\""; }
 
+// A key is any string, but JSON text holds UTF-8 only: a key that is not valid UTF-8 is written
+// as a NUL followed by its bytes in hex (and so is one that starts with a NUL, so that no two keys
+// meet in the file). Every other key is written as it is.
+constexpr char kBytesMark = '\0';
+
+bool isUtf8(const std::string& text) {
+    try {
+        (void)nlohmann::json(text).dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
+
+std::string fileKey(const std::string& key) {
+    if ((key.empty() || key[0] != kBytesMark) && isUtf8(key)) return key;
+    static const char digits[] = "0123456789abcdef";
+    std::string out(1, kBytesMark);
+    for (unsigned char c : key) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string storeKey(const std::string& key) {
+    if (key.empty() || key[0] != kBytesMark || key.size() % 2 == 0) return key;
+    auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    std::string out;
+    for (size_t i = 1; i < key.size(); i += 2) {
+        int hi = hex(key[i]), lo = hex(key[i + 1]);
+        if (hi < 0 || lo < 0) return key;  // not written by us: kept as the file says
+        out += char(hi * 16 + lo);
+    }
+    return out;
+}
+
 }  // namespace
 
 Preferences::Preferences(std::string file) : file_(std::move(file)) { load(); }
@@ -96,12 +133,12 @@ Preferences::Parsed Preferences::parse(const std::string& text) {
                 bool ok = value.is_number_unsigned() ? value.get<unsigned long long>() <= INT32_MAX
                           : value.is_number_integer() ? value.get<long long>() >= INT32_MIN && value.get<long long>() <= INT32_MAX
                                                       : false;
-                if (ok) p.values.ints[key] = int(value.get<long long>());
+                if (ok) p.values.ints[storeKey(key)] = int(value.get<long long>());
                 else p.dropped.push_back(quoted(key) + " (not an integer)");
             } else {
                 bool ok = value.is_number() && std::isfinite(value.get<double>()) &&
                           std::fabs(value.get<double>()) <= double(std::numeric_limits<float>::max());
-                if (ok) p.values.floats[key] = value.get<float>();
+                if (ok) p.values.floats[storeKey(key)] = value.get<float>();
                 else p.dropped.push_back(quoted(key) + " (not a number)");
             }
         }
@@ -111,8 +148,8 @@ Preferences::Parsed Preferences::parse(const std::string& text) {
 
 std::string Preferences::serialize(const Values& values) {
     nlohmann::json ints = nlohmann::json::object(), floats = nlohmann::json::object();
-    for (auto& [k, v] : values.ints) ints[k] = v;
-    for (auto& [k, v] : values.floats) floats[k] = double(v);
+    for (auto& [k, v] : values.ints) ints[fileKey(k)] = v;
+    for (auto& [k, v] : values.floats) floats[fileKey(k)] = double(v);
     auto section = [](const nlohmann::json& j) {
         // Two levels deep: the section's keys are indented under it.
         std::string text = j.dump(2);

@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -111,13 +112,16 @@ void EventSystem::cancel() {
     if (Selectable* s = selectedControl(); s && s->isInteractable()) s->onCancel();
 }
 
-void EventSystem::process(const InputState& in, double now) {
+void EventSystem::process(const InputState& in, double now, const std::vector<KeyCode>& taken) {
     if (in.pointerLocked()) {
         heldDirection_ = -1;
         return;
     }
     keepSelectionInView();
     using K = KeyCode;
+    auto free = [&](K k) { return std::find(taken.begin(), taken.end(), k) == taken.end(); };
+    auto keyDown = [&](K k) { return in.keyDown(k) && free(k); };
+    auto key = [&](K k) { return in.key(k) && free(k); };
     struct Source {
         MoveDirection d;
         K key, pad;
@@ -128,8 +132,8 @@ void EventSystem::process(const InputState& in, double now) {
                                      {MoveDirection::Right, K::RightArrow, K::GamepadButton13}};
     int pressed = -1, held = -1;
     for (auto& s : sources) {
-        if (pressed < 0 && (in.keyDown(s.key) || in.keyDown(s.pad))) pressed = int(s.d);
-        if (held < 0 && (in.key(s.key) || in.key(s.pad))) held = int(s.d);
+        if (pressed < 0 && (keyDown(s.key) || keyDown(s.pad))) pressed = int(s.d);
+        if (held < 0 && (key(s.key) || key(s.pad))) held = int(s.d);
     }
     if (held < 0) {
         float x = in.gamepadAxis(GamepadAxis::LeftX), y = in.gamepadAxis(GamepadAxis::LeftY);
@@ -152,8 +156,8 @@ void EventSystem::process(const InputState& in, double now) {
         move(MoveDirection(held));
         nextRepeat_ = now + kRepeatPeriod;
     }
-    if (in.keyDown(K::Return) || in.keyDown(K::GamepadButton0)) submit();
-    if (in.keyDown(K::Escape) || in.keyDown(K::GamepadButton1)) cancel();
+    if (keyDown(K::Return) || keyDown(K::GamepadButton0)) submit();
+    if (keyDown(K::Escape) || keyDown(K::GamepadButton1)) cancel();
 }
 
 void EventSystem::keepSelectionInView() {

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/input/KeyCode.h"
 #include "engine/ui/Selectable.h"
 
 namespace sb {
@@ -28,8 +29,9 @@ public:
     void move(MoveDirection d);
     void submit();
     void cancel();
-    // Frame step 5, before every Update: reads this frame's menu input.
-    void process(const InputState& input, double unscaledTime);
+    // Frame step 5, before every Update: reads this frame's menu input, but for the keys that
+    // shortcuts took.
+    void process(const InputState& input, double unscaledTime, const std::vector<KeyCode>& taken = {});
 
     void Start() override;
     void OnEnable() override;

@@ -13,6 +13,7 @@
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/KeyShortcut.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
@@ -221,7 +222,19 @@ void UiSystem::beforeUpdate() {
     }
     dispatchMouse();
     dispatchTouches();
-    if (EventSystem* es = eventSystem()) es->process(in, Engine::current().clock().unscaledTime);
+    std::vector<KeyCode> taken = pressShortcuts(in);
+    if (EventSystem* es = eventSystem()) es->process(in, Engine::current().clock().unscaledTime, taken);
+}
+
+std::vector<KeyCode> UiSystem::pressShortcuts(const InputState& in) {
+    std::vector<KeyCode> taken;
+    auto shortcuts = shortcuts_;  // a pressed button may open or close panels
+    for (KeyShortcut* s : shortcuts) {
+        if (std::find(shortcuts_.begin(), shortcuts_.end(), s) == shortcuts_.end() || !s->process(in)) continue;
+        for (KeyCode k : s->keys)
+            if (in.keyDown(k)) taken.push_back(k);
+    }
+    return taken;
 }
 
 void UiSystem::render() {
@@ -262,6 +275,8 @@ void UiSystem::removeEventSystem(EventSystem* e) { std::erase(eventSystems_, e);
 
 void UiSystem::addSelectable(Selectable* s) { selectables_.push_back(s); }
 void UiSystem::removeSelectable(Selectable* s) { std::erase(selectables_, s); }
+void UiSystem::addShortcut(KeyShortcut* s) { shortcuts_.push_back(s); }
+void UiSystem::removeShortcut(KeyShortcut* s) { std::erase(shortcuts_, s); }
 
 void UiSystem::setOpenDropdown(Dropdown* d) {
     Dropdown* previous = openDropdown_.get();

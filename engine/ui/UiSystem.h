@@ -8,6 +8,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "engine/input/KeyCode.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
 
@@ -17,6 +18,8 @@ class Canvas;
 class Dropdown;
 class EventSystem;
 class Graphic;
+class InputState;
+class KeyShortcut;
 class Selectable;
 class Texture;
 
@@ -52,6 +55,8 @@ public:
     void addSelectable(Selectable* s);
     void removeSelectable(Selectable* s);
     const std::vector<Selectable*>& selectables() const { return selectables_; }
+    void addShortcut(KeyShortcut* s);
+    void removeShortcut(KeyShortcut* s);
     void setOpenDropdown(Dropdown* d);
 
 private:
@@ -62,11 +67,14 @@ private:
     void pointerDownOn(int pointerId, Vec2 position, GameObject* hit);
     void dispatchMouse();
     void dispatchTouches();
+    // Presses the buttons whose shortcut keys went down; returns the keys they used.
+    std::vector<KeyCode> pressShortcuts(const InputState& in);
     std::vector<Canvas*> sortedCanvases() const;
 
     std::vector<Canvas*> canvases_;
     std::vector<EventSystem*> eventSystems_;
     std::vector<Selectable*> selectables_;
+    std::vector<KeyShortcut*> shortcuts_;
     std::map<int, Pointer> pointers_;
     Ref<Selectable> hovered_;
     Ref<Dropdown> openDropdown_;

@@ -10,6 +10,9 @@
 #include "game/furniture/WardrobeTrap.h"
 #include "game/interaction/CollectableItem.h"
 #include "game/interaction/SimpleInventory.h"
+#include "game/puzzles/CardSlot.h"
+#include "game/puzzles/LeverSlot.h"
+#include "game/puzzles/SafeObject.h"
 
 using namespace sb;
 
@@ -77,6 +80,9 @@ bool offer(Kind* kind, void (Kind::*operation)(), bool use) {
 // the only one called (switched off or not). A hiding spot is also found on the object's parents.
 bool PlayerCollector::Dispatch(GameObject* target, bool use) {
     return offer(target->getComponent<CollectableItem>(), &CollectableItem::Collect, use) ||
+           offer(target->getComponent<LeverSlot>(), &LeverSlot::Interact, use) ||
+           offer(target->getComponent<CardSlot>(), &CardSlot::Interact, use) ||
+           offer(target->getComponent<SafeObject>(), &SafeObject::Interact, use) ||
            offer(target->getComponent<WardrobeTrap>(), &WardrobeTrap::Interact, use) ||
            offer(target->getComponent<SimpleContainer>(), &SimpleContainer::Interact, use) ||
            offer(target->getComponentInParent<HidingSpot>(), &HidingSpot::Interact, use);

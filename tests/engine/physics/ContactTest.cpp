@@ -75,6 +75,44 @@ TEST(PhysicsContacts, TriggerEnterStayAndExitAsSomethingCrossesAZone) {
     }
 }
 
+TEST(PhysicsContacts, PlacedOutOfAZoneItLeavesIt) {
+    // A capsule put far out of a zone in one go (not moved there) while a kinematic shutter that
+    // rose inside the zone stands still in it, as a sliding door's leaf does.
+    const std::pair<const char*, Mover> movers[] = {{"dynamic body", Mover::DynamicBody},
+                                                    {"kinematic body", Mover::KinematicBody},
+                                                    {"collider moved by code", Mover::BodylessCollider}};
+    for (auto [label, kind] : movers) {
+        SCOPED_TRACE(label);
+        Harness h(oneStepFrames());
+        h.buildScene([kind = kind](Scene& s) {
+            s.setSettings(noGravity());
+            GameObject* zone = makeBox(s, "Zone", {0, 0, 0}, {3, 3, 4});
+            zone->getComponent<BoxCollider>()->setTrigger(true);
+            zone->addComponent<ContactRecorder>();
+            makeBox(s, "Shutter", {0, -0.3f, 0}, {1.8f, 2.4f, 0.2f})->addComponent<Rigidbody>()->setKinematic(true);
+            GameObject* mover = makeCapsule(s, "Mover", {0, 0, -10}, 0.35f, 2);
+            if (kind != Mover::BodylessCollider) mover->addComponent<Rigidbody>()->setKinematic(kind == Mover::KinematicBody);
+        });
+        h.step();
+        Transform* mover = h.find("Mover")->transform();
+        mover->setPosition({0, 0, 0.8f});
+        for (int i = 0; i < 10; ++i) {
+            h.find("Shutter")->transform()->translate({0, 0.06f, 0}, Space::World);
+            h.step();
+        }
+        h.step(20);
+        auto* zone = h.get<ContactRecorder>("Zone");
+        ASSERT_EQ(withoutStays(zone->events), (std::vector<std::string>{"Enter Shutter", "Enter Mover"}));
+        mover->setPosition({0, 0, -10});
+        h.step(2);
+        EXPECT_EQ(withoutStays(zone->events), (std::vector<std::string>{"Enter Shutter", "Enter Mover", "Exit Mover"}));
+        EXPECT_EQ(zone->events.back(), "Stay Shutter");
+        mover->setPosition({0, 0, 0.8f});
+        h.step(2);
+        EXPECT_EQ(withoutStays(zone->events).back(), "Enter Mover") << "and in again";
+    }
+}
+
 TEST(PhysicsContacts, LeavingTheWorldInsideAZoneSendsNoExit) {
     struct Case {
         const char* label;

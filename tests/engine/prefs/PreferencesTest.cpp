@@ -66,6 +66,27 @@ TEST(Preferences, AFloatTheFileCannotHoldIsRefusedAndNothingIsLost) {
     }
 }
 
+TEST(Preferences, AnyKeyIsSavedAndReadBackAsItIs) {
+    // Keys come from level designers (a safe's id): blanks, quotes, escapes, other scripts, bytes
+    // that are not UTF-8, a leading NUL.
+    const std::string keys[] = {"", "a \"quoted\" key", "line\nbreak\\", "ключ 金庫", std::string("\xff\xfe x", 4),
+                                std::string("\0ff", 3), std::string("\0", 1)};
+    test::TempDir dir;
+    std::string file = dir.file("prefs.json");
+    {
+        Preferences p(file);
+        int i = 0;
+        for (auto& key : keys) p.setInt(key, ++i);
+        p.setFloat("Volume", 0.5f);
+        ASSERT_TRUE(p.save());
+    }
+    EXPECT_TRUE(Preferences::parse(readAll(file)).whole()) << readAll(file);
+    Preferences again(file);
+    int i = 0;
+    for (auto& key : keys) EXPECT_EQ(again.getInt(key), ++i) << key;
+    EXPECT_EQ(again.getFloat("Volume"), 0.5f);
+}
+
 TEST(Preferences, AreSavedAtACleanExitOnlyWhenChanged) {
     test::TempDir dir;
     std::string file = dir.file("prefs.json");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/render/Overlay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -164,6 +166,8 @@ TEST(UiStick, ValuesStayWithinRangeAndFollowOneFinger) {
     EXPECT_FALSE(stick->isHeld());
 }
 
+#include <functional>
+
 TEST(UiNavigation, SelectedControlIsFramedAndNeverDrawnDarker) {
     Harness h;
     // Two grey buttons side by side (overlay x 390..590 and 690..890, y 335..385); the left one
@@ -209,4 +213,49 @@ TEST(UiNavigation, SelectedControlIsFramedAndNeverDrawnDarker) {
     EXPECT_EQ(second.frameQuads, 4);
     EXPECT_EQ(second.frameMin, Vec2(687, 332));
     EXPECT_EQ(second.frameMax, Vec2(893, 388));
+}
+
+TEST(UiShortcuts, KeysPressTheirButtonAndAreNotAlsoMenuInput) {
+    Harness h;
+    ASSERT_EQ(h.loadSceneText(R"({ "objects": [
+      { "name": "Probe", "components": [ { "type": "UiProbe" } ] },
+      { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "One", "components": [ { "type": "RectTransform", "anchoredPosition": [0, 100] },
+            { "type": "Button", "onClick": [ { "target": "Probe", "call": "Record", "arg": "one" } ] },
+            { "type": "KeyShortcut", "keys": ["Digit1", "F1"] } ] },
+        { "name": "Enter", "components": [ { "type": "RectTransform", "anchoredPosition": [0, 0] },
+            { "type": "Button", "onClick": [ { "target": "Probe", "call": "Record", "arg": "enter" } ] },
+            { "type": "KeyShortcut", "keys": ["Return"] } ] },
+        { "name": "Other", "components": [ { "type": "RectTransform", "anchoredPosition": [0, -100] },
+            { "type": "Button", "onClick": [ { "target": "Probe", "call": "Record", "arg": "other" } ] } ] } ] },
+      { "name": "EventSystem", "components": [ { "type": "EventSystem", "firstSelected": "Canvas/Other" } ] } ] })"),
+              "");
+    h.step();
+    auto& texts = h.get<UiProbe>("Probe")->texts;
+    struct Step {
+        const char* label;
+        std::function<void()> before;
+        const char* input;
+        std::vector<std::string> pressed;
+    } steps[] = {
+        {"either key of a shortcut", [] {}, "key Digit1 press\n0.1 key F1 press", {"one", "one"}},
+        {"Return presses its shortcut's button, not the selected one", [] {}, "key Return press", {"enter"}},
+        {"a shortcut that cannot press leaves the key to the menu",
+         [&] { h.get<Button>("Canvas/Enter")->interactable = false; }, "key Return press", {"other"}},
+        {"nor does one on an inactive object", [&] { h.find("Canvas/One")->setActive(false); }, "key Digit1 press", {}},
+        {"with the pointer locked, as in play",
+         [&] {
+             h.find("Canvas/One")->setActive(true);
+             Input::lockPointer();
+         },
+         "key Digit1 press\n0.1 key Return press", {"one"}},
+    };
+    for (auto& s : steps) {
+        SCOPED_TRACE(s.label);
+        texts.clear();
+        s.before();
+        h.play(std::string("0 ") + s.input + "\n");
+        h.run(0.2);
+        EXPECT_EQ(texts, s.pressed);
+    }
 }

@@ -7,6 +7,7 @@
 #include "game/interaction/CollectableItem.h"
 #include "game/interaction/PlayerCollector.h"
 #include "game/interaction/SimpleInventory.h"
+#include "game/puzzles/LeverSlot.h"
 #include "tests/support/Harness.h"
 
 using namespace sb;
@@ -104,11 +105,16 @@ TEST(PlayerCollector, MobileModeShowsItsOwnPromptAndIgnoresTheKey) {
 
 namespace {
 
-// The kinds that were used, in scene order: a pick-up by the record it gave, a piece of furniture
-// by the motion it started.
+// The kinds that were used, in scene order: a pick-up by the record it gave, a lever by its flip, a
+// card slot by asking for its card, a safe by opening its panel, a piece of furniture by the
+// motion it started.
 std::vector<std::string> usedKinds(Harness& h) {
     std::vector<std::string> used;
     if (itemCount(h) > 0) used.push_back("CollectableItem");
+    for (auto* lever : h.scene().findAll<game::LeverSlot>())
+        if (!lever->isUp) used.push_back("LeverSlot");
+    if (h.log().contains("Você não tem o item: ")) used.push_back("CardSlot");
+    if (h.find("Panel")->activeSelf()) used.push_back("SafeObject");
     for (auto& object : h.scene().objects())
         for (auto& c : object->components())
             if (const FieldInfo* moving = c->typeInfo()->field("isAnimating"); moving && moving->write(*c) == true)
@@ -123,6 +129,8 @@ TEST(PlayerCollector, UsesOnlyTheFirstKindOnTheHitObjectAndFindsAHidingSpotAbove
     const std::string item = R"({ "type": "CollectableItem", "itemName": "Fuse" })";
     const std::string wardrobe = R"({ "type": "WardrobeTrap" })", container = R"({ "type": "SimpleContainer" })",
                       spot = R"({ "type": "HidingSpot" })";
+    const std::string lever = R"({ "type": "LeverSlot", "hasHandle": true })", card = R"({ "type": "CardSlot" })",
+                      safe = R"({ "type": "SafeObject", "keypadPanelUI": "Panel" })";
     // The hit object, carrying `kinds`, alone or below a parent and grandparent carrying `above`.
     auto target = [&](const std::string& kinds, const std::string& above = "") {
         std::string hit = R"({ "name": "Target", "layer": "Interactable", "components": [)" + box + kinds + "] }";
@@ -135,6 +143,10 @@ TEST(PlayerCollector, UsesOnlyTheFirstKindOnTheHitObjectAndFindsAHidingSpotAbove
         std::string object;
         std::vector<std::string> used;
     } cases[] = {
+        {"a pick-up before a lever", target("," + lever + "," + item), {"CollectableItem"}},
+        {"a lever before a card slot", target("," + card + "," + lever), {"LeverSlot"}},
+        {"a card slot before a safe", target("," + safe + "," + card), {"CardSlot"}},
+        {"a safe before a wardrobe", target("," + wardrobe + "," + safe), {"SafeObject"}},
         {"a pick-up before a wardrobe", target("," + item + "," + wardrobe), {"CollectableItem"}},
         {"a wardrobe before a container", target("," + container + "," + wardrobe), {"WardrobeTrap"}},
         {"a container before a hiding spot", target("," + spot + "," + container), {"SimpleContainer"}},
@@ -144,6 +156,8 @@ TEST(PlayerCollector, UsesOnlyTheFirstKindOnTheHitObjectAndFindsAHidingSpotAbove
         {"a pick-up above is not found", target("", item), {}},
         {"a wardrobe above is not found", target("", wardrobe), {}},
         {"a container above is not found", target("", container), {}},
+        {"a lever above is not found", target("", lever), {}},
+        {"a safe above is not found", target("", safe), {}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -151,7 +165,7 @@ TEST(PlayerCollector, UsesOnlyTheFirstKindOnTheHitObjectAndFindsAHidingSpotAbove
         ASSERT_EQ(h.loadSceneText(R"({ "objects": [
           { "name": "Player", "position": [0, 1, 0], "components": [
               { "type": "PlayerCollector", "interactLayer": ["Interactable"], "promptPC": "Prompt" } ] },
-          { "name": "Prompt" },
+          { "name": "Prompt" }, { "name": "Panel", "active": false },
           { "name": "Systems", "components": [{ "type": "SimpleInventory" }] },)" + c.object + "] }"),
                   "");
         Input::lockPointer();
