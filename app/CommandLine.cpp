@@ -227,7 +227,7 @@ int run(const CommandLine& cl) {
     }
 
     if (!cl.dumpScene.empty() && engine.scene()) {
-        if (auto e = sceneio::writeDump(*engine.scene(), cl.dumpScene); !e.empty()) {
+        if (auto e = engine.writeDump(cl.dumpScene); !e.empty()) {
             std::fprintf(stderr, "stillbreath: %s\n", e.c_str());
             return 2;
         }

@@ -1,7 +1,7 @@
 #pragma once
 // What every benchmark's engine shares: no window, a fixed frame time, a preference file that
 // is never saved, and a quiet console.
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 
 namespace sb::bench {

@@ -33,7 +33,8 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "engine/core/Engine.h"
+#include "engine/data/SceneFile.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -150,7 +151,7 @@ void hunt(benchmark::State& state, const char* name, int creatures, int tickers,
     std::vector<HuntCreature*> creatureList;
     auto setupStart = Clock::now();
     engine.loadSceneWith("Hunt", [&](Scene& s) {
-        s.setSettings(Json::parse(R"({"navigation": {"agentRadius": 0.4, "agentHeight": 2, "cellSize": 0.2,
+        sceneio::setSettings(s, Json::parse(R"({"navigation": {"agentRadius": 0.4, "agentHeight": 2, "cellSize": 0.2,
                                                       "cellHeight": 0.2}})"));
         PhysicsWorld& physics = s.system<PhysicsWorld>();
         for (int layer = 0; layer < Layers::kCount; ++layer) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Overlay.h"
 #include "engine/ui/Button.h"

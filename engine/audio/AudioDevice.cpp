@@ -79,7 +79,7 @@ void AudioDevice::close() {
 }
 
 AudioDevice* AudioDevice::current() {
-    Engine* e = Engine::currentOrNull();
+    EngineCore* e = EngineCore::currentOrNull();
     return e ? e->system<AudioDevice>() : nullptr;
 }
 

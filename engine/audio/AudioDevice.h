@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/Math.h"
 
 namespace sb {

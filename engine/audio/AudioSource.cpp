@@ -5,7 +5,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
@@ -28,7 +28,7 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
 }
 
 namespace {
-uint64_t currentFrame() { return Engine::current().clock().frame; }
+uint64_t currentFrame() { return EngineCore::current().clock().frame; }
 
 // NaN from a careless computation must not reach the device.
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
@@ -90,7 +90,7 @@ void AudioSource::playClipAtPoint(const Asset<AudioClip>& clip, const Vec3& posi
         Log::warning("AudioSource.playClipAtPoint without a clip");
         return;
     }
-    Engine* e = Engine::currentOrNull();
+    EngineCore* e = EngineCore::currentOrNull();
     if (!e || !e->scene()) return;
     e->scene()->system<AudioSystem>().playAtPoint(clip, position, volume);
 }

@@ -7,7 +7,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/Transform.h"
 
 namespace sb {
@@ -17,7 +17,7 @@ static SceneSystemType<AudioSystem> registration(400);
 AudioSystem::~AudioSystem() = default;
 
 void AudioSystem::afterUpdate(float) {
-    Engine& engine = Engine::current();
+    EngineCore& engine = EngineCore::current();
     // Sound keeps real time: a paused game's heartbeat goes on.
     double dt = engine.clock().unscaledDeltaTime;
     uint64_t frame = engine.clock().frame;
@@ -53,7 +53,7 @@ void AudioSystem::playAtPoint(const std::shared_ptr<AudioClip>& clip, const Vec3
     s.gain = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
     s.spatial = true;
     s.position = position;
-    pointVoices_.emplace_back(Engine::current().system<AudioDevice>(), clip, s, Engine::current().clock().frame);
+    pointVoices_.emplace_back(EngineCore::current().system<AudioDevice>(), clip, s, EngineCore::current().clock().frame);
 }
 
 void AudioSystem::add(AudioSource* source) {

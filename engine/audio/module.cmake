@@ -1,3 +1,4 @@
-# Audio: OpenAL Soft from Debian. Clips decode with stb_vorbis, compiled in engine/data.
+# Audio: OpenAL Soft from Debian. Clips decode with stb_vorbis, compiled in StbVorbis.cpp.
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
-target_link_libraries(stillbreath_engine PUBLIC PkgConfig::OPENAL)
+target_link_libraries(engine_audio PRIVATE PkgConfig::OPENAL)
+target_include_directories(engine_audio SYSTEM PRIVATE /usr/include/stb)

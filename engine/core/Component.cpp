@@ -1,10 +1,9 @@
 #include "engine/core/Component.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/data/TypeRegistry.h"
+#include "engine/core/Time.h"
 
 namespace sb {
 
@@ -14,7 +13,7 @@ Transform* Component::transform() const { return object_ ? object_->transform() 
 
 Scene* Component::scene() const { return object_ ? object_->scene() : nullptr; }
 
-std::string_view Component::typeName() const { return type_ ? std::string_view(type_->name) : "Component"; }
+std::string_view Component::typeName() const { return class_ ? std::string_view(class_->name) : "Component"; }
 
 void Component::refreshWorldState() {
     Scene* s = scene();
@@ -61,12 +60,12 @@ void Component::stopAllRoutines() {
 }
 
 void Component::invoke(const std::string& name, float seconds) {
-    const MethodInfo* m = type_ ? type_->method(name) : nullptr;
-    if (!m || m->arg != ArgKind::None) {
+    auto operation = class_ ? class_->operation(name) : std::function<void(Component&)>();
+    if (!operation) {
         Log::error("invoke: " + std::string(typeName()) + " has no operation \"" + name + "\" without arguments");
         return;
     }
-    invoke(name, seconds, [this, m] { m->call(*this, Json()); });
+    invoke(name, seconds, [this, operation] { operation(*this); });
 }
 
 void Component::invoke(const std::string& name, float seconds, std::function<void()> call) {

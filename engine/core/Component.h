@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ComponentClass.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
@@ -16,7 +17,6 @@ class Transform;
 class Scene;
 class Collider;
 struct Collision;
-struct TypeInfo;
 template <class T>
 class TypeBuilder;  // every component type declares `static void describe(TypeBuilder<T>&)`
 
@@ -27,7 +27,9 @@ public:
     GameObject* gameObject() const { return object_; }
     Transform* transform() const;
     Scene* scene() const;
-    const TypeInfo* typeInfo() const { return type_; }
+    const ComponentClass* componentClass() const { return class_; }
+    // The registry's record of the type, with its fields and operations (engine/data).
+    const TypeInfo* typeInfo() const { return class_ ? class_->info() : nullptr; }
     // The registered type name ("PlayerMovement").
     std::string_view typeName() const;
 
@@ -71,7 +73,7 @@ private:
     void refreshWorldState();
 
     GameObject* object_ = nullptr;
-    const TypeInfo* type_ = nullptr;
+    const ComponentClass* class_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;
     bool inWorld_ = false;

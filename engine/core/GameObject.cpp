@@ -3,28 +3,27 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Tags.h"
-#include "engine/data/TypeRegistry.h"
 
 namespace sb {
 
 namespace {
-const TypeInfo& transformType() {
-    static const TypeInfo* t = TypeRegistry::find("Transform");
-    return *t;
+const ComponentClass* transformClass() {
+    static const ComponentClass* t = ComponentClasses::find(std::type_index(typeid(Transform)));
+    return t;
 }
 }  // namespace
 
 struct ComponentAccess {
-    static void attach(Component* c, GameObject* o, const TypeInfo* t) {
+    static void attach(Component* c, GameObject* o, const ComponentClass* t) {
         c->object_ = o;
-        c->type_ = t;
+        c->class_ = t;
     }
 };
 
 GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
-    ComponentAccess::attach(t.get(), this, &transformType());
+    ComponentAccess::attach(t.get(), this, transformClass());
     components_.push_back(std::move(t));
 }
 
@@ -80,20 +79,20 @@ std::string GameObject::path() const {
     return p;
 }
 
-Component* GameObject::addComponent(const TypeInfo& type) { return scene_->addComponentTo(this, type, true); }
+Component* GameObject::addComponent(const ComponentClass& type) { return scene_->addComponentTo(this, type, true); }
 
-Component* GameObject::addComponentOnly(const TypeInfo& type) { return scene_->addComponentTo(this, type, false); }
+Component* GameObject::addComponentOnly(const ComponentClass& type) { return scene_->addComponentTo(this, type, false); }
 
 void GameObject::addMissingRequirements() {
-    std::vector<const TypeInfo*> types;
+    std::vector<const ComponentClass*> types;
     for (auto& c : components_)
-        if (c->typeInfo()) types.push_back(c->typeInfo());
-    for (const TypeInfo* t : types)
+        if (c->componentClass()) types.push_back(c->componentClass());
+    for (const ComponentClass* t : types)
         for (auto& name : t->required)
-            if (const TypeInfo* req = TypeRegistry::find(name); req && !getComponent(*req)) addComponent(*req);
+            if (const ComponentClass* req = ComponentClasses::find(name); req && !getComponent(*req)) addComponent(*req);
 }
 
-Component* GameObject::getComponent(const TypeInfo& type) const {
+Component* GameObject::getComponent(const ComponentClass& type) const {
     for (auto& c : components_)
         if (type.isInstance && type.isInstance(c.get())) return c.get();
     return nullptr;

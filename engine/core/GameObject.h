@@ -38,11 +38,11 @@ public:
     // Adds a component of the registered type, and the components it requires that are missing.
     template <class T>
     T* addComponent() {
-        return static_cast<T*>(addComponent(typeOf<T>()));
+        return static_cast<T*>(addComponent(ComponentClasses::of<T>()));
     }
-    Component* addComponent(const TypeInfo& type);
+    Component* addComponent(const ComponentClass& type);
     // Without the required components (the scene reader adds those after the listed ones).
-    Component* addComponentOnly(const TypeInfo& type);
+    Component* addComponentOnly(const ComponentClass& type);
     void addMissingRequirements();
 
     template <class T>
@@ -82,7 +82,8 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    Component* getComponent(const TypeInfo& type) const;
+    // The first component of a registered type (or of a type derived from it).
+    Component* getComponent(const ComponentClass& type) const;
 
     bool isDestroyPending() const { return destroyPending_; }
 
@@ -90,9 +91,6 @@ private:
     friend class Scene;
     friend class Transform;
     friend class Component;
-
-    template <class T>
-    static const TypeInfo& typeOf();
 
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -121,13 +119,4 @@ T* Component::getComponent() const {
     return object_ ? object_->getComponent<T>() : nullptr;
 }
 
-}  // namespace sb
-
-#include "engine/data/TypeRegistry.h"
-
-namespace sb {
-template <class T>
-const TypeInfo& GameObject::typeOf() {
-    return TypeRegistry::of<T>();
-}
 }  // namespace sb

@@ -4,7 +4,6 @@
 #include <unordered_set>
 
 #include "engine/core/Log.h"
-#include "engine/data/TypeRegistry.h"
 
 namespace sb {
 
@@ -69,21 +68,21 @@ GameObject* Scene::createObject(std::string name, Transform* parent) {
     return o;
 }
 
-Component* Scene::addComponentTo(GameObject* object, const TypeInfo& type, bool addRequired) {
+Component* Scene::addComponentTo(GameObject* object, const ComponentClass& type, bool addRequired) {
     if (!type.create) {
         Log::error("cannot add " + type.name + " to '" + object->path() + "': it is not a concrete component type");
         return nullptr;
     }
     if (addRequired) {
         for (auto& name : type.required) {
-            const TypeInfo* req = TypeRegistry::find(name);
+            const ComponentClass* req = ComponentClasses::find(name);
             if (req && !object->getComponent(*req)) addComponentTo(object, *req, true);
         }
     }
     auto component = type.create();
     Component* c = component.get();
     c->object_ = object;
-    c->type_ = &type;
+    c->class_ = &type;
     object->components_.push_back(std::move(component));
     if (c->isScript()) registerScript(static_cast<Script*>(c));
     if (live_ && object->activeInHierarchy()) c->refreshWorldState();

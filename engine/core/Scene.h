@@ -7,7 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
-#include "engine/data/Json.h"
+#include "engine/core/TypeMap.h"
 
 namespace sb {
 
@@ -69,7 +69,7 @@ public:
 
     GameObject* createObject(std::string name, Transform* parent = nullptr);
     // Adds a component of a registered type; with addRequired, also the components it requires.
-    Component* addComponentTo(GameObject* object, const TypeInfo& type, bool addRequired);
+    Component* addComponentTo(GameObject* object, const ComponentClass& type, bool addRequired);
     // Deferred: takes effect at the end of the frame.
     void destroy(GameObject* object);
     void destroy(Component* component);
@@ -100,9 +100,9 @@ public:
 
     RoutineScheduler& routines() { return routines_; }
 
-    // The file's "settings" block (ambient light, fog, gravity, navigation).
-    const Json& settings() const { return settings_; }
-    void setSettings(Json settings) { settings_ = std::move(settings); }
+    // What higher modules keep per scene (the file's settings block).
+    TypeMap& parts() { return parts_; }
+    const TypeMap& parts() const { return parts_; }
 
     // Runs the creation steps of every active object; afterwards the scene is live.
     void activate();
@@ -143,7 +143,7 @@ private:
     std::vector<Ref<GameObject>> pendingObjectDestroys_;
     std::vector<Ref<Component>> pendingComponentDestroys_;
     RoutineScheduler routines_;
-    Json settings_ = Json::object();
+    TypeMap parts_;
     bool live_ = false;
     bool updateListDirty_ = false;
     bool unloading_ = false;

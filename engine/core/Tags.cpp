@@ -41,36 +41,4 @@ std::optional<int> Layers::fromName(std::string_view name) {
     return std::nullopt;
 }
 
-Json FieldTraits<LayerMask>::write(const LayerMask& m) {
-    Json out = Json::array();
-    for (int i = 0; i < Layers::kCount; ++i)
-        if (m.contains(i)) out.push_back(Layers::name(i));
-    return out;
-}
-
-void FieldTraits<LayerMask>::read(LayerMask& m, const Json& j, ReadContext& ctx) {
-    if (j.is_number_integer()) {
-        auto v = j.get<long long>();
-        if (v < 0 || v > 0xFFFFFFFFll) ctx.fail("layer mask out of range");
-        m.bits = uint32_t(v);
-        return;
-    }
-    if (!j.is_array()) ctx.fail("expected a list of layer names, got " + jsonKindName(j));
-    LayerMask out;
-    for (auto& e : j) {
-        if (e.is_number_integer()) {
-            auto v = e.get<long long>();
-            if (v < 0 || v >= Layers::kCount) ctx.fail("layer " + std::to_string(v) + " out of range");
-            out.bits |= 1u << v;
-        } else if (e.is_string()) {
-            auto layer = Layers::fromName(e.get<std::string>());
-            if (!layer) ctx.fail("unknown layer \"" + e.get<std::string>() + "\"");
-            out.bits |= 1u << *layer;
-        } else {
-            ctx.fail("expected a layer name, got " + jsonKindName(e));
-        }
-    }
-    m = out;
-}
-
 }  // namespace sb

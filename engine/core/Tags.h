@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/data/FieldTraits.h"
 
 namespace sb {
 
@@ -38,14 +37,6 @@ struct LayerMask {
     constexpr bool contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
     constexpr bool empty() const { return bits == 0; }
     bool operator==(const LayerMask&) const = default;
-};
-
-// A mask is a list of layer names (or numbers) in files, or one integer of bits.
-template <>
-struct FieldTraits<LayerMask> {
-    static const char* kind() { return "layer mask"; }
-    static Json write(const LayerMask& m);
-    static void read(LayerMask& m, const Json& j, ReadContext& ctx);
 };
 
 }  // namespace sb

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 
 namespace sb {
 
-static Clock& clock() { return Engine::current().clock(); }
+static Clock& clock() { return EngineCore::current().clock(); }
 
 float Time::deltaTime() {
     const Clock& c = clock();

@@ -4,11 +4,8 @@
 #include <atomic>
 
 #include "engine/core/GameObject.h"
-#include "engine/data/TypeRegistry.h"
 
 namespace sb {
-
-static ComponentType<Transform> registration("Transform");
 
 namespace {
 uint64_t nextVersion() {

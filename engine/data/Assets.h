@@ -7,8 +7,8 @@
 #include <string>
 #include <typeindex>
 
-#include "engine/data/FieldTraits.h"
 #include "engine/data/Json.h"
+#include "engine/data/Resource.h"
 
 namespace sb {
 

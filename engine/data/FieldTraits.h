@@ -9,7 +9,9 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Tags.h"
 #include "engine/data/Json.h"
+#include "engine/data/Resource.h"
 
 namespace sb {
 
@@ -17,7 +19,6 @@ class GameObject;
 class Transform;
 class Component;
 class Scene;
-class Resource;
 
 // A refused file: the message names the file, the object, the component and the field.
 class LoadError : public std::runtime_error {
@@ -219,15 +220,12 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T> && !
     }
 };
 
-// Assets are shared, loaded once per path from content/.
-template <class T>
-using Asset = std::shared_ptr<T>;
-
-class Resource {
-public:
-    virtual ~Resource() = default;
-    // The path under content/ that it was loaded from (empty for one made in code).
-    std::string path;
+// A mask is a list of layer names (or numbers) in files, or one integer of bits.
+template <>
+struct FieldTraits<LayerMask> {
+    static const char* kind() { return "layer mask"; }
+    static Json write(const LayerMask& m);
+    static void read(LayerMask& m, const Json& j, ReadContext& ctx);
 };
 
 template <class T>

@@ -5,9 +5,10 @@
 #include <map>
 
 #include "engine/core/GameObject.h"
-#include "engine/input/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/core/Tags.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Template.h"
@@ -194,7 +195,7 @@ Json* findEntry(Json& objects, const std::string& path) {
     return nullptr;
 }
 
-std::string applyOverrides(Json& doc, const std::vector<Engine::FieldOverride>& overrides, const std::string& label) {
+std::string applyOverrides(Json& doc, const std::vector<FieldOverride>& overrides, const std::string& label) {
     for (auto& o : overrides) {
         std::string where = label + ": --set " + o.objectPath + "/" + o.component + "." + o.field;
         Json* entry = findEntry(doc["objects"], o.objectPath);
@@ -221,8 +222,22 @@ std::string applyOverrides(Json& doc, const std::vector<Engine::FieldOverride>& 
 
 void declareSetting(const std::string& key, SettingCheck check) { settingChecks()[key] = std::move(check); }
 
+namespace {
+struct SceneSettings {
+    Json values = Json::object();
+};
+}  // namespace
+
+const Json& settings(const Scene& scene) {
+    static const Json none = Json::object();
+    const SceneSettings* s = scene.parts().find<SceneSettings>();
+    return s ? s->values : none;
+}
+
+void setSettings(Scene& scene, Json settings) { scene.parts().get<SceneSettings>().values = std::move(settings); }
+
 std::string readSceneText(const std::string& text, const std::string& fileLabel, Scene& scene,
-                          const std::vector<Engine::FieldOverride>& overrides) {
+                          const std::vector<FieldOverride>& overrides) {
     Json doc;
     try {
         doc = parseJson(text);
@@ -240,7 +255,7 @@ std::string readSceneText(const std::string& text, const std::string& fileLabel,
             if (check == settingChecks().end()) return fileLabel + ": settings: unknown key \"" + key + "\"";
             if (auto error = check->second(value); !error.empty()) return fileLabel + ": settings: " + error;
         }
-        scene.setSettings(doc["settings"]);
+        setSettings(scene, doc["settings"]);
     }
     if (auto error = applyOverrides(doc, overrides, fileLabel); !error.empty()) return error;
     Reader reader(scene, fileLabel);
@@ -255,7 +270,7 @@ std::string readSceneText(const std::string& text, const std::string& fileLabel,
     return {};
 }
 
-std::string readSceneFile(const std::string& file, Scene& scene, const std::vector<Engine::FieldOverride>& overrides) {
+std::string readSceneFile(const std::string& file, Scene& scene, const std::vector<FieldOverride>& overrides) {
     std::string text;
     if (auto error = files::read(file, text); !error.empty()) return file + ": " + error;
     return readSceneText(text, file, scene, overrides);
@@ -292,28 +307,28 @@ void dumpTree(const GameObject& o, Json& out) {
 }
 }  // namespace
 
-Json dumpScene(const Scene& scene) {
+Json dumpScene(const Scene& scene, PointerState pointer) {
     Json j;
     j["scene"] = scene.name();
     j["frame"] = Time::frameCount();
     j["time"] = roundForDump(Time::time());
     j["timeScale"] = roundForDump(Time::timeScale());
-    j["pointer"] = {{"locked", Input::pointerLocked()}, {"visible", Input::pointerVisible()}};
+    j["pointer"] = {{"locked", pointer.locked}, {"visible", pointer.visible}};
     Json objects = Json::array();
     for (GameObject* root : scene.roots()) dumpTree(*root, objects);
     j["objects"] = std::move(objects);
     return j;
 }
 
-std::string writeDump(const Scene& scene, const std::string& file) {
+std::string writeDump(const Scene& scene, PointerState pointer, const std::string& file) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return file + ": cannot be written";
-    out << dumpScene(scene).dump(2) << "\n";
+    out << dumpScene(scene, pointer).dump(2) << "\n";
     if (!out) return file + ": cannot be written";
     return {};
 }
 
-bool parseOverride(const std::string& text, Engine::FieldOverride& out, std::string& error) {
+bool parseOverride(const std::string& text, FieldOverride& out, std::string& error) {
     size_t eq = text.find('=');
     if (eq == std::string::npos) {
         error = "--set needs PATH/Component.field=VALUE, got \"" + text + "\"";

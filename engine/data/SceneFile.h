@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/data/Json.h"
 
 namespace sb {
@@ -12,6 +11,18 @@ class Scene;
 class Template;
 
 namespace sceneio {
+
+// A field set from outside the file (--set PATH/Component.field=VALUE), applied to every scene
+// file read as if the file had said it.
+struct FieldOverride {
+    std::string objectPath, component, field;
+    Json value;
+};
+
+// The scene file's "settings" block (ambient light, fog, gravity, navigation); an empty object
+// for a scene without one.
+const Json& settings(const Scene& scene);
+void setSettings(Scene& scene, Json settings);
 
 // A key of a scene file's "settings" block and the check of its value (an error, empty when
 // fine). The module that reads a setting declares it, so a bad value refuses the file.
@@ -25,16 +36,23 @@ struct SettingDeclaration {
 // Fills an empty scene from a file. Returns an error naming the file, the object, the component
 // and the field; on error the scene must be discarded.
 std::string readSceneFile(const std::string& file, Scene& scene,
-                          const std::vector<Engine::FieldOverride>& overrides = {});
+                          const std::vector<FieldOverride>& overrides = {});
 std::string readSceneText(const std::string& text, const std::string& fileLabel, Scene& scene,
-                          const std::vector<Engine::FieldOverride>& overrides = {});
+                          const std::vector<FieldOverride>& overrides = {});
+
+// The pointer's lock and visibility, which the dump's header shows; the caller, who holds the
+// input state, hands them in.
+struct PointerState {
+    bool locked = false;
+    bool visible = true;
+};
 
 // The scene as JSON: every object with its world pose and every registered field.
-Json dumpScene(const Scene& scene);
-std::string writeDump(const Scene& scene, const std::string& file);
+Json dumpScene(const Scene& scene, PointerState pointer);
+std::string writeDump(const Scene& scene, PointerState pointer, const std::string& file);
 
 // Parses "Path/To/Object/Component.field=VALUE"; VALUE is JSON, or else a plain string.
-bool parseOverride(const std::string& text, Engine::FieldOverride& out, std::string& error);
+bool parseOverride(const std::string& text, FieldOverride& out, std::string& error);
 
 }  // namespace sceneio
 }  // namespace sb

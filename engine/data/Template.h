@@ -3,8 +3,8 @@
 // file of its own and instantiated at run time.
 #include <string>
 
-#include "engine/data/FieldTraits.h"
 #include "engine/data/Json.h"
+#include "engine/data/Resource.h"
 
 namespace sb {
 

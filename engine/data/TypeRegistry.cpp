@@ -27,6 +27,7 @@ TypeInfo& TypeRegistry::add(TypeInfo info) {
     TypeInfo* p = stored.get();
     r.byType[p->type] = p;
     r.byName[p->name] = std::move(stored);
+    ComponentClasses::add(*p);
     return *p;
 }
 
@@ -74,6 +75,12 @@ const MethodInfo* TypeInfo::method(std::string_view name) const {
         if (m.name == name) return &m;
     if (const TypeInfo* b = base()) return b->method(name);
     return nullptr;
+}
+
+std::function<void(Component&)> TypeInfo::operation(std::string_view name) const {
+    const MethodInfo* m = method(name);
+    if (!m || m->arg != ArgKind::None) return {};
+    return [m](Component& c) { m->call(c, Json()); };
 }
 
 bool TypeInfo::isA(const TypeInfo& other) const {

@@ -18,6 +18,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/ComponentClass.h"
 #include "engine/data/FieldTraits.h"
 #include "engine/data/Json.h"
 
@@ -47,15 +48,14 @@ struct MethodInfo {
     std::function<void(Component&, const Json&)> call;
 };
 
-struct TypeInfo {
-    std::string name;
-    std::type_index type = typeid(void);
+// A component class with its fields and operations.
+struct TypeInfo : ComponentClass {
     std::string baseName;  // registered base whose fields and operations this type inherits
-    std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
-    std::function<bool(const Component*)> isInstance;
     std::vector<FieldInfo> ownFields;
     std::vector<MethodInfo> ownMethods;
-    std::vector<std::string> required;  // component types added with this one
+
+    const TypeInfo* info() const override { return this; }
+    std::function<void(Component&)> operation(std::string_view name) const override;
 
     // Fields and operations including those of the registered bases, base first.
     std::vector<const FieldInfo*> fields() const;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/Log.h"
 #include "engine/data/Json.h"
 
@@ -253,7 +253,9 @@ bool InputState::buttonUp(std::string_view name) const {
     return false;
 }
 
-static InputState& state() { return Engine::current().input(); }
+InputState& InputState::of(EngineCore& engine) { return engine.parts().get<InputState>(); }
+
+static InputState& state() { return InputState::of(EngineCore::current()); }
 
 bool Input::getKey(KeyCode key) { return state().key(key); }
 bool Input::getKeyDown(KeyCode key) { return state().keyDown(key); }

@@ -13,6 +13,8 @@
 
 namespace sb {
 
+class EngineCore;
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 // Positions in pixels from the bottom-left corner of the screen; y grows upward.
@@ -43,6 +45,8 @@ struct ButtonConfig {
 class InputState {
 public:
     InputState();
+    // The input state of an engine (the runtime makes it when the engine starts).
+    static InputState& of(EngineCore& engine);
 
     // Reads content/input.json; returns an error message, empty on success. On failure the
     // built-in configuration stays.

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/input/Input.h"
 
 namespace sb {
@@ -137,12 +137,12 @@ std::string ScriptedInput::parseFile(const std::string& file, std::vector<InputE
     return parse(text, file, out);
 }
 
-void ScriptedInput::attach(Engine& engine) {
+void ScriptedInput::attach(EngineCore& engine) {
     engine.inputHooks().push_back([this, &engine] { apply(engine, engine.clock().unscaledTime); });
 }
 
-void ScriptedInput::apply(Engine& engine, double time) {
-    InputState& input = engine.input();
+void ScriptedInput::apply(EngineCore& engine, double time) {
+    InputState& input = InputState::of(engine);
     for (KeyCode k : std::exchange(releaseNextFrame_, {})) input.setKey(k, false);
     for (auto& b : std::exchange(buttonsReleaseNextFrame_, {})) input.setButtonOverride(b, false);
     while (next_ < events_.size() && events_[next_].time <= time + 1e-6) {

@@ -16,7 +16,7 @@
 
 namespace sb {
 
-class Engine;
+class EngineCore;
 
 struct InputEvent {
     enum class Kind { Key, Mouse, Axis, Button, Click, Touch, Screenshot, Quit };
@@ -40,10 +40,10 @@ public:
 
     explicit ScriptedInput(std::vector<InputEvent> events) : events_(std::move(events)) {}
     // Plays the script on this engine from its next frame.
-    void attach(Engine& engine);
+    void attach(EngineCore& engine);
     bool finished() const { return next_ >= events_.size(); }
     // Applies the events due by `time` to the engine's input state (called at frame step 1).
-    void apply(Engine& engine, double time);
+    void apply(EngineCore& engine, double time);
 
 private:
     std::vector<InputEvent> events_;

@@ -11,7 +11,8 @@
 
 namespace sb {
 
-static EngineSystemType<SdlInput> registration(0);
+// After the window (order 0), so that it finds the window open.
+static EngineSystemType<SdlInput> registration(10);
 
 SdlInput::~SdlInput() {
     if (!open_) return;
@@ -88,7 +89,16 @@ int SdlInput::gamepadButtonIndex(int sdlButton) {
     }
 }
 
+void SdlInput::takeWindowSize() {
+    if (windowSizeTaken_) return;
+    Window* window = engine().system<Window>();
+    if (!window || !window->hasGraphics() || window->isOffscreen()) return;
+    windowSizeTaken_ = true;
+    InputState::of(engine()).setScreenSize(window->width(), window->height());
+}
+
 void SdlInput::pollInput() {
+    takeWindowSize();
     if (!tried_) {
         tried_ = true;
         if (!engine().options().headless) open();
@@ -99,10 +109,10 @@ void SdlInput::pollInput() {
     while (SDL_PollEvent(&event)) handle(event);
 }
 
-int SdlInput::pixelY(float y) const { return engine().input().screenHeight() - int(std::lround(y)); }
+int SdlInput::pixelY(float y) const { return InputState::of(engine()).screenHeight() - int(std::lround(y)); }
 
 void SdlInput::handle(const SDL_Event& e) {
-    InputState& input = engine().input();
+    InputState& input = InputState::of(engine());
     auto setDeviceKey = [&](KeyCode k, bool down) {
         if (k == KeyCode::None) return;
         input.setKey(k, down);
@@ -212,10 +222,10 @@ void SdlInput::handle(const SDL_Event& e) {
     }
 }
 
-void SdlInput::updateForeground() { engine().input().setInForeground(hasFocus_ && !minimized_ && !inBackground_); }
+void SdlInput::updateForeground() { InputState::of(engine()).setInForeground(hasFocus_ && !minimized_ && !inBackground_); }
 
 void SdlInput::releaseDeviceKeys() {
-    InputState& input = engine().input();
+    InputState& input = InputState::of(engine());
     for (int i = 0; i < kKeyCount; ++i)
         if (heldByDevice_[size_t(i)]) input.setKey(KeyCode(i), false);
     heldByDevice_.reset();
@@ -233,7 +243,7 @@ void SdlInput::addPad(int deviceIndex) {
         return;
     }
     pads_[id] = Pad{controller, 0};
-    engine().input().setGamepadConnected(true);
+    InputState::of(engine()).setGamepadConnected(true);
     const char* name = SDL_GameControllerName(controller);
     Log::info(std::string("input: game controller connected: ") + (name ? name : "unnamed"));
 }
@@ -244,7 +254,7 @@ void SdlInput::removePad(int32_t instanceId) {
     uint32_t held = it->second.buttons;
     SDL_GameControllerClose(it->second.controller);
     pads_.erase(it);
-    InputState& input = engine().input();
+    InputState& input = InputState::of(engine());
     for (int b = 0; b < kGamepadButtonCount; ++b)
         if (held & (1u << b)) setPadButton(-1, b, false);
     if (pads_.empty()) {
@@ -265,11 +275,11 @@ void SdlInput::setPadButton(int32_t instanceId, int button, bool down) {
     // A button counts as held while any pad holds it.
     bool any = false;
     for (auto& [id, pad] : pads_) any = any || (pad.buttons & (1u << button));
-    engine().input().setKey(gamepadButton(button), any);
+    InputState::of(engine()).setKey(gamepadButton(button), any);
 }
 
 void SdlInput::applyPointerState() {
-    InputState& input = engine().input();
+    InputState& input = InputState::of(engine());
     bool locked = input.pointerLocked(), visible = input.pointerVisible();
     if (pointerApplied_ && locked == appliedLocked_ && visible == appliedVisible_) return;
     auto* window = engine().system<Window>();

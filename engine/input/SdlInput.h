@@ -12,7 +12,7 @@
 #include <map>
 #include <utility>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/input/KeyCode.h"
 
 union SDL_Event;
@@ -31,6 +31,7 @@ public:
     int connectedGamepads() const { return int(pads_.size()); }
 
     void pollInput() override;
+    void sceneLoaded(Scene&) override { takeWindowSize(); }
 
     // One event into the input state (pollInput calls it for every queued event).
     void handle(const SDL_Event& event);
@@ -52,6 +53,8 @@ private:
     void releaseDeviceKeys();
     void updateForeground();
     int pixelY(float y) const;
+    // The screen size becomes the drawable size of the window once it has opened.
+    void takeWindowSize();
 
     bool open_ = false;
     bool tried_ = false;
@@ -62,6 +65,7 @@ private:
     bool appliedVisible_ = true;
     bool pointerApplied_ = false;
     bool hasFocus_ = true, minimized_ = false, inBackground_ = false;
+    bool windowSizeTaken_ = false;
 };
 
 }  // namespace sb

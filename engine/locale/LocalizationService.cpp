@@ -19,7 +19,7 @@ const std::vector<Locale>& builtInLocales() {
 }  // namespace
 
 LocalizationService* LocalizationService::get() {
-    Engine* e = Engine::currentOrNull();
+    EngineCore* e = EngineCore::currentOrNull();
     return e ? e->system<LocalizationService>() : nullptr;
 }
 
@@ -32,7 +32,7 @@ bool LocalizationService::selectLocale(int index) {
     if (index < 0 || size_t(index) >= locales_.size()) return false;
     if (index == selected_) return true;
     selected_ = index;
-    Preferences& prefs = engine().prefs();
+    Preferences& prefs = Preferences::of(engine());
     prefs.setInt(kPreferenceKey, index);
     prefs.save();
     auto listeners = listeners_;  // a listener may add or remove listeners
@@ -87,8 +87,8 @@ void LocalizationService::initialize() {
     std::string code;
     if (o.locale == "en" || o.locale == "pt") {
         code = o.locale;
-    } else if (engine().prefs().hasKey(kPreferenceKey)) {
-        int stored = engine().prefs().getInt(kPreferenceKey, -1);
+    } else if (Preferences::of(engine()).hasKey(kPreferenceKey)) {
+        int stored = Preferences::of(engine()).getInt(kPreferenceKey, -1);
         if (stored >= 0 && size_t(stored) < locales_.size()) code = locales_[size_t(stored)].code;
     }
     if (code.empty()) code = systemLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));

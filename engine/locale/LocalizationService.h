@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/Routine.h"
 #include "engine/locale/LocalizedString.h"
 

@@ -29,7 +29,7 @@ void NavigationSystem::collectGeometry(std::vector<Vec3>& vertices, std::vector<
 }
 
 void NavigationSystem::sceneLoaded() {
-    const Json& all = scene().settings();
+    const Json& all = sceneio::settings(scene());
     settings_ = NavMeshSettings{};
     if (all.is_object() && all.contains("navigation")) {
         if (auto error = settings_.read(all["navigation"]); !error.empty()) {

@@ -4,10 +4,10 @@ find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 foreach(lib Recast Detour DetourCrowd)
   find_library(${lib}_LIBRARY ${lib} REQUIRED)
   if(NOT TARGET Recast::${lib})
-    add_library(Recast::${lib} UNKNOWN IMPORTED)
+    add_library(Recast::${lib} UNKNOWN IMPORTED GLOBAL)
     set_target_properties(Recast::${lib} PROPERTIES
       IMPORTED_LOCATION "${${lib}_LIBRARY}"
       INTERFACE_INCLUDE_DIRECTORIES "${RECAST_INCLUDE_DIR}")
   endif()
-  target_link_libraries(stillbreath_engine PUBLIC Recast::${lib})
+  target_link_libraries(engine_nav PRIVATE Recast::${lib})
 endforeach()

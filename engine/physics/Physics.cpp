@@ -1,6 +1,6 @@
 #include "engine/physics/Physics.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -9,7 +9,7 @@ namespace sb {
 
 namespace {
 PhysicsWorld* activeWorld() {
-    Engine* engine = Engine::currentOrNull();
+    EngineCore* engine = EngineCore::currentOrNull();
     Scene* scene = engine ? engine->scene() : nullptr;
     return scene ? &scene->system<PhysicsWorld>() : nullptr;
 }

@@ -202,7 +202,7 @@ struct PhysicsWorld::Impl {
 
     void readSettings() {
         settingsRead = true;
-        const Json& settings = self.scene().settings();
+        const Json& settings = sceneio::settings(self.scene());
         if (!settings.is_object() || !settings.contains("gravity")) return;
         const Json& g = settings["gravity"];
         if (!isGravity(g)) {

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
 
 namespace sb {
 
@@ -129,7 +128,6 @@ bool Window::open() {
         height_ = h;
     } else {
         SDL_GL_GetDrawableSize(window_, &width_, &height_);
-        engine().input().setScreenSize(width_, height_);
     }
     Log::info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + (offscreen_ ? ", offscreen" : ""));

@@ -5,7 +5,7 @@
 // When the video system or GL cannot start, one error is logged and the game runs undrawn.
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 
 struct SDL_Window;
 
@@ -35,7 +35,8 @@ public:
     // The size of the drawable area in pixels.
     int width() const { return width_; }
     int height() const { return height_; }
-    // Called by the input device when the window's size changes.
+    // Called by the input device when the window's size changes. The input device also takes
+    // the window's size into the screen size once the window is open.
     void resized(int width, int height);
     SDL_Window* sdlWindow() const { return window_; }
     std::string windowTitle() const;

@@ -2,4 +2,4 @@
 # points (desktop GL 3.3 core or GLES 3.0, whichever context we get).
 find_package(SDL2 REQUIRED CONFIG)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
-target_link_libraries(stillbreath_engine PUBLIC SDL2::SDL2 PkgConfig::EPOXY)
+target_link_libraries(engine_platform PRIVATE SDL2::SDL2 PkgConfig::EPOXY Threads::Threads)

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/data/Json.h"
@@ -305,7 +305,16 @@ bool Preferences::save() {
 
 bool Preferences::saveIfChanged() { return changed_.empty() ? true : save(); }
 
-static Preferences& store() { return Engine::current().prefs(); }
+Preferences& Preferences::of(EngineCore& engine) {
+    Preferences* store = engine.parts().find<Preferences>();
+    if (!store) {
+        Log::error("the engine has no preference store");
+        std::abort();
+    }
+    return *store;
+}
+
+static Preferences& store() { return Preferences::of(EngineCore::current()); }
 int Prefs::getInt(const std::string& key, int defaultValue) { return store().getInt(key, defaultValue); }
 float Prefs::getFloat(const std::string& key, float defaultValue) { return store().getFloat(key, defaultValue); }
 void Prefs::setInt(const std::string& key, int value) { store().setInt(key, value); }

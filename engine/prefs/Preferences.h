@@ -12,9 +12,13 @@
 
 namespace sb {
 
+class EngineCore;
+
 class Preferences {
 public:
     explicit Preferences(std::string file);
+    // The preference store of an engine (the runtime makes it when the engine starts).
+    static Preferences& of(EngineCore& engine);
 
     int getInt(const std::string& key, int defaultValue = 0) const;
     float getFloat(const std::string& key, float defaultValue = 0) const;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/RenderScene.h"
@@ -19,7 +19,7 @@ void Camera::describe(TypeBuilder<Camera>& t) {
 }
 
 Camera* Camera::main() {
-    Engine* engine = Engine::currentOrNull();
+    EngineCore* engine = EngineCore::currentOrNull();
     Scene* scene = engine ? engine->scene() : nullptr;
     if (!scene) return nullptr;
     for (auto& o : scene->objects()) {

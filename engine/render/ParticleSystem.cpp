@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderScene.h"
@@ -39,7 +39,7 @@ void ParticleSystem::describe(TypeBuilder<ParticleSystem>& t) {
 void ParticleSystem::Awake() {
     // Its own random sequence, fixed by the run's seed and the object's path, so particles never
     // change what the game's random numbers do.
-    Engine* e = Engine::currentOrNull();
+    EngineCore* e = EngineCore::currentOrNull();
     uint64_t seed = e ? e->options().seed : 0;
     rng_ = (seed * 0x9E3779B97F4A7C15ull) ^ std::hash<std::string>{}(gameObject()->path()) ^ 0xD1B54A32D192ED03ull;
     if (rng_ == 0) rng_ = 1;

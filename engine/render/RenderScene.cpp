@@ -80,7 +80,7 @@ sceneio::SettingDeclaration fogSetting("fog", [](const Json& v) { return checkEn
 }  // namespace
 
 void RenderScene::sceneLoaded() {
-    if (auto error = readEnvironment(scene().settings(), environment_); !error.empty())
+    if (auto error = readEnvironment(sceneio::settings(scene()), environment_); !error.empty())
         Log::error((scene().file().empty() ? scene().name() : scene().file()) + ": " + error);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
+#include "engine/data/Json.h"
 
 namespace sb {
 

@@ -496,7 +496,7 @@ void Renderer::pollInput() {
 
 void Renderer::render(Scene& scene) {
     if (!started_) start();
-    std::vector<std::string> shots = engine().input().takeScreenshots();
+    std::vector<std::string> shots = InputState::of(engine()).takeScreenshots();
     if (!gpu_) {
         if (!shots.empty() && !reportedUndrawn_) {
             reportedUndrawn_ = true;

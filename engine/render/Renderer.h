@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/render/Texture.h"
 
 namespace sb {

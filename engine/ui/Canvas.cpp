@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiSystem.h"
@@ -10,18 +10,18 @@
 namespace sb {
 
 float Canvas::scaleFactor() const {
-    Engine* e = Engine::currentOrNull();
+    EngineCore* e = EngineCore::currentOrNull();
     if (!e || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
-    float sx = float(e->input().screenWidth()) / referenceResolution.x;
-    float sy = float(e->input().screenHeight()) / referenceResolution.y;
+    float sx = float(InputState::of(*e).screenWidth()) / referenceResolution.x;
+    float sy = float(InputState::of(*e).screenHeight()) / referenceResolution.y;
     return std::max(0.01f, std::min(sx, sy));
 }
 
 Rect Canvas::rect() const {
-    Engine* e = Engine::currentOrNull();
+    EngineCore* e = EngineCore::currentOrNull();
     if (!e) return {{0, 0}, referenceResolution};
     float s = scaleFactor();
-    return {{0, 0}, {float(e->input().screenWidth()) / s, float(e->input().screenHeight()) / s}};
+    return {{0, 0}, {float(InputState::of(*e).screenWidth()) / s, float(InputState::of(*e).screenHeight()) / s}};
 }
 
 void Canvas::OnEnable() { scene()->system<UiSystem>().addCanvas(this); }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Dropdown.h"
@@ -74,7 +74,7 @@ Selectable* firstNavigable(const std::vector<Selectable*>& all) {
 }  // namespace
 
 EventSystem* EventSystem::current() {
-    Engine* e = Engine::currentOrNull();
+    EngineCore* e = EngineCore::currentOrNull();
     if (!e || !e->scene()) return nullptr;
     return e->scene()->system<UiSystem>().eventSystem();
 }

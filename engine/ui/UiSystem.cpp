@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -158,7 +158,7 @@ void UiSystem::click(GameObject* object) {
 }
 
 void UiSystem::dispatchMouse() {
-    InputState& in = Engine::current().input();
+    InputState& in = InputState::of(EngineCore::current());
     if (in.pointerLocked()) {
         if (pointers_.count(kMousePointer)) pointerUp(kMousePointer, in.pointerPosition(), true);
         hovered_.reset();
@@ -181,7 +181,7 @@ void UiSystem::dispatchMouse() {
 }
 
 void UiSystem::dispatchTouches() {
-    const auto touches = Engine::current().input().touches();  // handlers may read input meanwhile
+    const auto touches = InputState::of(EngineCore::current()).touches();  // handlers may read input meanwhile
     for (const Touch& t : touches) {
         int id = t.fingerId;
         if (id < 0) continue;
@@ -214,7 +214,7 @@ void UiSystem::dispatchTouches() {
 }
 
 void UiSystem::beforeUpdate() {
-    InputState& in = Engine::current().input();
+    InputState& in = InputState::of(EngineCore::current());
     for (const std::string& path : in.takeClicks()) {
         GameObject* o = scene().find(path);
         if (!o) Log::error("ui: click: no object at \"" + path + "\"");
@@ -223,7 +223,7 @@ void UiSystem::beforeUpdate() {
     dispatchMouse();
     dispatchTouches();
     std::vector<KeyCode> taken = pressShortcuts(in);
-    if (EventSystem* es = eventSystem()) es->process(in, Engine::current().clock().unscaledTime, taken);
+    if (EventSystem* es = eventSystem()) es->process(in, EngineCore::current().clock().unscaledTime, taken);
 }
 
 std::vector<KeyCode> UiSystem::pressShortcuts(const InputState& in) {
@@ -240,7 +240,7 @@ std::vector<KeyCode> UiSystem::pressShortcuts(const InputState& in) {
 void UiSystem::render() {
     Overlay& overlay = Overlay::frame();
     overlay.clear();
-    float screenHeight = float(Engine::current().input().screenHeight());
+    float screenHeight = float(InputState::of(EngineCore::current()).screenHeight());
     forEachObject([&](GameObject* o, const Rect& r, float scale) {
         UiDraw draw{overlay, screenHeight, scale};
         // Pictures and labels first, then what controls draw over them (a slider's fill).

@@ -1,6 +1,7 @@
 #include "game/flow/SceneLoader.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
 

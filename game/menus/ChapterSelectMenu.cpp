@@ -1,6 +1,6 @@
 #include "game/menus/ChapterSelectMenu.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
 #include "engine/data/TypeRegistry.h"
 
 using namespace sb;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneFile.h"
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     if (error.empty()) {
         engine->stepFrames(2);
-        (void)sb::sceneio::dumpScene(*engine->scene());
+        (void)engine->dumpScene();
     }
     return 0;
 }

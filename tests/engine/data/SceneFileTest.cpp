@@ -91,7 +91,7 @@ TEST(SceneFile, ReadsEveryFieldKind) {
     EXPECT_EQ(s->peer.get(), h.get<FieldSample>("B"));
     ASSERT_EQ(s->route.size(), 2u);
     EXPECT_FALSE(h.get<FieldSample>("B")->enabled());
-    EXPECT_EQ(h.scene().settings()["gravity"][1], -9.81);
+    EXPECT_EQ(sceneio::settings(h.scene())["gravity"][1], -9.81);
 }
 
 TEST(SceneFile, RefusesBadFilesNamingThePlace) {
@@ -183,7 +183,7 @@ TEST(SceneFile, DumpListsObjectsWithWorldPoseAndFields) {
     test::Harness h;
     ASSERT_EQ(h.loadSceneText(kGood), "");
     h.step(2);
-    Json d = sceneio::dumpScene(h.scene());
+    Json d = h.engine().dumpScene();
     std::vector<std::string> keys;
     for (auto& [k, v] : d.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"scene", "frame", "time", "timeScale", "pointer", "objects"}));
@@ -204,7 +204,7 @@ TEST(SceneFile, DumpListsObjectsWithWorldPoseAndFields) {
     // A destroyed reference is written as null.
     h.scene().destroy(h.find("B/C"));
     h.step();
-    EXPECT_EQ(sceneio::dumpScene(h.scene())["objects"][0]["components"][0]["fields"]["point"], nullptr);
+    EXPECT_EQ(h.engine().dumpScene()["objects"][0]["components"][0]["fields"]["point"], nullptr);
 }
 
 TEST(Template, InstantiatesUnderAParentWithInnerReferences) {

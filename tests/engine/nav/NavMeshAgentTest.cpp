@@ -5,6 +5,7 @@
 
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavigationSystem.h"
+#include "engine/data/SceneFile.h"
 #include "tests/engine/physics/PhysicsFixtures.h"
 
 namespace sb::test {
@@ -315,7 +316,7 @@ TEST(NavMeshAgent, TheSceneSettingsGiveTheBakesAgentSize) {
         SCOPED_TRACE(c.settings);
         Harness h;
         h.buildScene([&](Scene& s) {
-            s.setSettings(Json::parse(c.settings));
+            sceneio::setSettings(s, Json::parse(c.settings));
             makeFloor(s);
             makeBox(s, "Left", {-5.45f, 1, 0}, {10, 2, 0.5f});
             makeBox(s, "Right", {5.45f, 1, 0}, {10, 2, 0.5f});

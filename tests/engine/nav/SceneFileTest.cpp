@@ -83,7 +83,7 @@ TEST(NavigationSceneFile, PlaysHeadlessToTheExpectedDump) {
     h.loadSceneFile(file);
     h.run(8);
     EXPECT_EQ(h.log().errorCount(), 0);
-    Json dump = sceneio::dumpScene(h.scene());
+    Json dump = h.engine().dumpScene();
 
     const Json* creature = objectAt(dump, "Creature");
     ASSERT_NE(creature, nullptr);
@@ -138,7 +138,7 @@ TEST(NavigationSceneFile, TheGameBinaryPlaysItToTheSameDump) {
 
     h.loadSceneFile(file);
     h.step(150);
-    Json expected = sceneio::dumpScene(h.scene());
+    Json expected = h.engine().dumpScene();
     EXPECT_EQ(played["objects"], expected["objects"]);
     EXPECT_NEAR((*objectAt(played, "Capsule"))["position"][1].get<float>(), 0.6f, 0.02f);
     EXPECT_EQ((*componentOf(*objectAt(played, "Creature"), "NavMeshAgent"))["fields"]["isOnNavMesh"], true);

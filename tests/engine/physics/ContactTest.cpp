@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/data/SceneFile.h"
 #include "tests/engine/physics/PhysicsFixtures.h"
 
 namespace sb::test {
@@ -16,7 +17,7 @@ enum class Mover { DynamicBody, KinematicBody, BodylessCollider };
 
 // A 2 m trigger cube at the origin and a 0.25 m sphere that starts at z = -3 and crosses it.
 void zoneAndMover(Scene& s, Mover kind) {
-    s.setSettings(noGravity());
+    sceneio::setSettings(s, noGravity());
     GameObject* zone = makeBox(s, "Zone", {0, 0, 0}, {2, 2, 2});
     zone->getComponent<BoxCollider>()->setTrigger(true);
     zone->addComponent<ContactRecorder>();
@@ -85,7 +86,7 @@ TEST(PhysicsContacts, PlacedOutOfAZoneItLeavesIt) {
         SCOPED_TRACE(label);
         Harness h(oneStepFrames());
         h.buildScene([kind = kind](Scene& s) {
-            s.setSettings(noGravity());
+            sceneio::setSettings(s, noGravity());
             GameObject* zone = makeBox(s, "Zone", {0, 0, 0}, {3, 3, 4});
             zone->getComponent<BoxCollider>()->setTrigger(true);
             zone->addComponent<ContactRecorder>();

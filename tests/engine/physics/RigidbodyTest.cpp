@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/BallJoint.h"
+#include "engine/data/SceneFile.h"
 #include "tests/engine/physics/PhysicsFixtures.h"
 
 namespace sb::test {
@@ -96,7 +97,7 @@ TEST(Rigidbody, ImpulsesChangeVelocitiesExactly) {
         SCOPED_TRACE(c.label);
         Harness h(oneStepFrames());
         h.buildScene([&](Scene& s) {
-            s.setSettings(Json::parse(R"({"gravity": [0, 0, 0]})"));
+            sceneio::setSettings(s, Json::parse(R"({"gravity": [0, 0, 0]})"));
             GameObject* o = c.box ? makeBox(s, "Body", {0, 1, 0}, {1, 2, 3}) : makeSphere(s, "Body", {0, 1, 0}, 0.5f);
             auto* rb = o->addComponent<Rigidbody>();
             rb->setMass(c.box ? 3 : 2);
@@ -116,7 +117,7 @@ TEST(Rigidbody, ImpulsesChangeVelocitiesExactly) {
 TEST(Rigidbody, DampingAndGravityFollowTheirSettings) {
     Harness h(oneStepFrames());
     h.buildScene([](Scene& s) {
-        s.setSettings(Json::parse(R"({"gravity": [0, -2, 0]})"));
+        sceneio::setSettings(s, Json::parse(R"({"gravity": [0, -2, 0]})"));
         auto* damped = makeSphere(s, "Damped", {0, 10, 0}, 0.5f)->addComponent<Rigidbody>();
         damped->setUseGravity(false);
         damped->setLinearDamping(2);
@@ -138,7 +139,7 @@ TEST(Rigidbody, ContinuousCollisionStopsSmallFastBodiesAtThinWalls) {
         SCOPED_TRACE(continuous ? "continuous" : "discrete");
         Harness h(oneStepFrames());
         h.buildScene([&](Scene& s) {
-            s.setSettings(Json::parse(R"({"gravity": [0, 0, 0]})"));
+            sceneio::setSettings(s, Json::parse(R"({"gravity": [0, 0, 0]})"));
             makeBox(s, "Wall", {0, 0, 3}, {4, 4, 0.1f});
             auto* rb = makeSphere(s, "Bullet", {0, 0, 0}, 0.05f)->addComponent<Rigidbody>();
             rb->setContinuousCollision(continuous);

@@ -55,7 +55,7 @@ std::string sceneWithButtonCalling(const std::string& call, float arg) {
 
 // The waiter's flag as the scene dump writes it.
 bool dumpedWaiting(test::Harness& h) {
-    Json dump = sceneio::dumpScene(h.scene());
+    Json dump = h.engine().dumpScene();
     for (auto& o : dump["objects"])
         if (o["path"] == "Waiter")
             for (auto& c : o["components"])

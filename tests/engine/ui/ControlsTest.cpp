@@ -81,7 +81,7 @@ TEST(UiEvents, RemovingRunTimeHandlersKeepsTheScenes) {
     EXPECT_EQ(runtime, 11) << "only the handler added after the removal runs";
 
     // The dump writes the file's bindings, never the run-time ones.
-    Json dump = sceneio::dumpScene(h.scene());
+    Json dump = h.engine().dumpScene();
     bool found = false;
     for (auto& o : dump["objects"]) {
         if (o["path"] != "Canvas/Go") continue;

@@ -1,12 +1,12 @@
-#include "engine/core/Application.h"
+#include "engine/runtime/Application.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineCore.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/TypeRegistry.h"
 
 namespace sb {
 
-void Application::Quit() { Engine::current().quit(); }
+void Application::Quit() { EngineCore::current().quit(); }
 
 bool Application::isDesktop() {
 #if defined(__ANDROID__)

@@ -1,4 +1,4 @@
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,86 +7,55 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/Assets.h"
-#include "engine/data/SceneFile.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/prefs/Preferences.h"
 
 namespace sb {
 
-namespace {
-Engine* g_current = nullptr;
-
-std::vector<EngineSystemKind>& engineSystemKinds() {
-    static std::vector<EngineSystemKind> kinds;
-    return kinds;
-}
-}  // namespace
-
-void registerEngineSystem(EngineSystemKind kind) {
-    auto& kinds = engineSystemKinds();
-    kinds.push_back(kind);
-    std::stable_sort(kinds.begin(), kinds.end(), [](auto& a, auto& b) { return a.order < b.order; });
-}
-
-Engine& Engine::current() {
-    if (!g_current) {
-        Log::error("no engine is running");
-        std::abort();
-    }
-    return *g_current;
-}
-
-Engine* Engine::currentOrNull() { return g_current; }
-
-Engine::Engine(EngineOptions options) : options_(std::move(options)) {
-    previous_ = g_current;
-    g_current = this;
+Engine::Engine(EngineOptions options) : EngineCore(std::move(options)) {
     Random::seed(options_.seed);
     RoutineScheduler::setClock(0, 0);
     Assets::setContentDir(options_.contentDir);
-    input_ = std::make_unique<InputState>();
+    input_ = &parts().emplace<InputState>();
     input_->setScreenSize(options_.screenWidth, options_.screenHeight);
     std::string inputConfig = options_.contentDir + "/input.json";
     if (std::filesystem::exists(inputConfig)) {
         if (auto error = input_->loadConfig(inputConfig); !error.empty()) Log::error(error);
     }
     std::string prefsFile = options_.prefsFile.empty() ? paths::defaultPreferencesFile() : options_.prefsFile;
-    prefs_ = std::make_unique<Preferences>(prefsFile);
-    for (auto& kind : engineSystemKinds()) {
-        auto s = kind.create();
-        s->engine_ = this;
-        systemIndex_[kind.type] = s.get();
-        systems_.push_back(std::move(s));
-    }
+    prefs_ = &parts().emplace<Preferences>(prefsFile);
+    createSystems();
 }
 
 Engine::~Engine() {
     if (scene_) {
-        for (auto& s : systems_) s->sceneUnloading(*scene_);
+        for (auto& s : systems()) s->sceneUnloading(*scene_);
         scene_->unload();
         scene_.reset();
     }
     if (options_.savePrefsOnExit) prefs_->saveIfChanged();
-    while (!systems_.empty()) systems_.pop_back();
-    systemIndex_.clear();
+    destroySystems();
     Assets::clearCache();
-    g_current = previous_;
 }
 
-std::vector<std::string> Engine::buildList() const {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (auto& entry : std::filesystem::directory_iterator(options_.contentDir + "/scenes", ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
-    for (auto& [name, file] : extraScenes_)
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-    std::sort(names.begin(), names.end());
-    return names;
+const std::vector<std::string>& Engine::buildList() const {
+    if (!buildList_) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (auto& entry : std::filesystem::directory_iterator(options_.contentDir + "/scenes", ec))
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                names.push_back(entry.path().stem().string());
+        for (auto& [name, file] : extraScenes_)
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        std::sort(names.begin(), names.end());
+        buildList_ = std::move(names);
+    }
+    return *buildList_;
 }
 
 bool Engine::hasScene(const std::string& name) const {
-    auto names = buildList();
+    const auto& names = buildList();
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -106,6 +75,10 @@ std::string Engine::loadSceneFileNow(const std::string& path) {
     next->setFile(path);
     if (auto error = sceneio::readSceneFile(path, *next, overrides_); !error.empty()) return error;
     extraScenes_[name] = path;
+    if (buildList_ && !hasScene(name)) {
+        buildList_->push_back(name);
+        std::sort(buildList_->begin(), buildList_->end());
+    }
     return replaceScene(std::move(next));
 }
 
@@ -117,14 +90,14 @@ std::string Engine::loadSceneWith(const std::string& name, const SceneBuilder& b
 
 std::string Engine::replaceScene(std::unique_ptr<Scene> next) {
     if (scene_) {
-        for (auto& s : systems_) s->sceneUnloading(*scene_);
+        for (auto& s : systems()) s->sceneUnloading(*scene_);
         scene_->unload();
         scene_.reset();
     }
     scene_ = std::move(next);
     scene_->activate();
     for (auto& s : scene_->systems()) s->sceneLoaded();
-    for (auto& s : systems_) s->sceneLoaded(*scene_);
+    for (auto& s : systems()) s->sceneLoaded(*scene_);
     return {};
 }
 
@@ -134,6 +107,15 @@ void Engine::requestSceneLoad(const std::string& name) {
         return;
     }
     pendingLoad_ = name;
+}
+
+sceneio::PointerState Engine::pointerState() const { return {input_->pointerLocked(), input_->pointerVisible()}; }
+
+Json Engine::dumpScene() const { return scene_ ? sceneio::dumpScene(*scene_, pointerState()) : Json(); }
+
+std::string Engine::writeDump(const std::string& file) const {
+    if (!scene_) return file + ": no scene to dump";
+    return sceneio::writeDump(*scene_, pointerState(), file);
 }
 
 float Engine::measureFrameTime() {
@@ -146,10 +128,10 @@ float Engine::measureFrameTime() {
 }
 
 void Engine::step() {
-    // 1. Input.
+    // 1. Input. Nothing here runs game code: the UI's events wait for step 5.
     input_->beginFrame();
-    for (auto& s : systems_) s->pollInput();
-    for (auto& hook : inputHooks_) hook();
+    for (auto& s : systems()) s->pollInput();
+    for (auto& hook : inputHooks()) hook();
 
     // 2. Time.
     float dt = std::clamp(measureFrameTime(), 0.0f, Time::kMaxDeltaTime);
@@ -189,11 +171,11 @@ void Engine::step() {
 
         // 7. Agents, animation, audio.
         for (auto& s : scene.systems()) s->afterUpdate(clock_.deltaTime);
-        for (auto& s : systems_) s->afterUpdate(scene, clock_.deltaTime);
+        for (auto& s : systems()) s->afterUpdate(scene, clock_.deltaTime);
 
         // 8. Rendering.
         for (auto& s : scene.systems()) s->render();
-        for (auto& s : systems_) s->render(scene);
+        for (auto& s : systems()) s->render(scene);
 
         // 9. End of frame.
         scene.routines().resumeEndOfFrame(clock_.frame);
@@ -206,25 +188,16 @@ void Engine::step() {
         pendingLoad_.reset();
         if (auto error = loadSceneNow(name); !error.empty()) Log::error(error);
     }
-    for (auto& s : systems_) s->endFrame();
+    for (auto& s : systems()) s->endFrame();
 }
 
 void Engine::stepFrames(int frames) {
-    for (int i = 0; i < frames && !quitRequested_; ++i) step();
+    for (int i = 0; i < frames && !quitRequested(); ++i) step();
 }
 
 void Engine::stepSeconds(double seconds) {
     double end = clock_.unscaledTime + seconds - 1e-9;
-    while (clock_.unscaledTime < end && !quitRequested_) step();
+    while (clock_.unscaledTime < end && !quitRequested()) step();
 }
-
-void SceneManager::loadScene(const std::string& name) { Engine::current().requestSceneLoad(name); }
-
-std::string SceneManager::activeSceneName() {
-    Scene* s = Engine::current().scene();
-    return s ? s->name() : std::string();
-}
-
-Scene* SceneManager::activeScene() { return Engine::current().scene(); }
 
 }  // namespace sb
