@@ -1,0 +1,546 @@
+// The physics world: objects, shapes and bodies; colliders joining and leaving; the flush and
+// the step (pose sync, one Bullet step, write-back).
+#include "engine/physics/PhysicsWorldImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace sb {
+
+using namespace physics_detail;
+
+namespace {
+
+Vec3 factorOf(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
+    return Vec3(any(c & x) ? 0.0f : 1.0f, any(c & y) ? 0.0f : 1.0f, any(c & z) ? 0.0f : 1.0f);
+}
+Vec3 linearFactor(RigidbodyConstraints c) {
+    return factorOf(c, RigidbodyConstraints::FreezePositionX, RigidbodyConstraints::FreezePositionY,
+                    RigidbodyConstraints::FreezePositionZ);
+}
+Vec3 angularFactor(RigidbodyConstraints c) {
+    return factorOf(c, RigidbodyConstraints::FreezeRotationX, RigidbodyConstraints::FreezeRotationY,
+                    RigidbodyConstraints::FreezeRotationZ);
+}
+
+int depthOf(GameObject* o) {
+    int d = 0;
+    for (Transform* t = o->transform()->parent(); t; t = t->parent()) ++d;
+    return d;
+}
+
+struct ShapeSpec {
+    std::unique_ptr<btCollisionShape> shape;
+    Vec3 position{0};  // relative to the owner's pivot, owner's rotated frame, scaled
+    Quat rotation{1, 0, 0, 0};
+};
+
+std::unique_ptr<btCollisionShape> makeShape(const Collider& c, const Vec3& scale) {
+    Vec3 h = c.scaledHalfExtents(scale);
+    switch (c.shape()) {
+        case Collider::Shape::Box: {
+            auto box = std::make_unique<btBoxShape>(toBt(h));
+            float smallest = std::min({h.x, h.y, h.z});
+            box->setMargin(std::min(0.04f, smallest * 0.5f));
+            return box;
+        }
+        case Collider::Shape::Sphere:
+            return std::make_unique<btSphereShape>(h.x);
+        case Collider::Shape::Capsule:
+            return std::make_unique<btCapsuleShape>(h.x, std::max(0.0f, 2.0f * (h.y - h.x)));
+    }
+    return nullptr;
+}
+
+// A collider's place relative to an object's pivot, in that object's rotated frame.
+void placeRelative(const Collider& c, GameObject* owner, Vec3& position, Quat& rotation) {
+    Transform* ot = owner->transform();
+    Transform* ct = c.transform();
+    Quat inv = glm::inverse(ot->rotation());
+    position = inv * (c.worldCenter() - ot->position());
+    rotation = glm::normalize(inv * ct->rotation());
+}
+
+bool nearlyIdentity(const Quat& q) { return std::abs(std::abs(q.w) - 1.0f) < 1e-6f; }
+
+}  // namespace
+
+WorldObject* PhysicsWorld::Impl::newObject() {
+    auto o = std::make_unique<WorldObject>();
+    o->slot = objects.size();
+    WorldObject* p = o.get();
+    objects.push_back(std::move(o));
+    return p;
+}
+
+void PhysicsWorld::Impl::destroyObject(WorldObject* o) {
+    removeFromWorld(o);
+    dirty.erase(std::remove(dirty.begin(), dirty.end(), o), dirty.end());
+    bodies.erase(std::remove(bodies.begin(), bodies.end(), o), bodies.end());
+    size_t slot = o->slot;
+    if (slot + 1 != objects.size()) {
+        std::swap(objects[slot], objects.back());
+        objects[slot]->slot = slot;
+    }
+    objects.pop_back();
+}
+
+void PhysicsWorld::Impl::markDirty(WorldObject* o) {
+    o->dirty = true;
+    if (!o->queued) {
+        o->queued = true;
+        dirty.push_back(o);
+    }
+    needsFlush = true;
+}
+
+bool PhysicsWorld::Impl::isKinematic(const WorldObject* o) const {
+    return o->kind == Kind::Moving || (o->kind == Kind::Body && o->rigidbody->isKinematic());
+}
+
+btTransform PhysicsWorld::Impl::poseOf(const WorldObject* o) const {
+    Transform* t = o->owner()->transform();
+    Quat q = t->rotation();
+    return btTransform(toBt(q), toBt(t->position() + q * o->com));
+}
+
+// Bodies resting on something that goes away must fall, not sleep in the air.
+void PhysicsWorld::Impl::wakeTouching(WorldObject* o) {
+    btCollisionObject* self = o->body.get();
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == self ? m->getBody1() : m->getBody1() == self ? m->getBody0() : nullptr;
+        if (other) const_cast<btCollisionObject*>(other)->activate(true);
+    }
+}
+
+// Contact points are kept in the body's own frame: once its shape or centre changes they
+// would report depths that are not there, and the solver would push the body out of them.
+void PhysicsWorld::Impl::clearContacts(WorldObject* o) {
+    btCollisionObject* self = o->body.get();
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getBody0() == self || m->getBody1() == self) m->clearManifold();
+    }
+}
+
+void PhysicsWorld::Impl::removeFromWorld(WorldObject* o) {
+    if (!o->inWorld) return;
+    detachJoints(o);
+    wakeTouching(o);
+    world.removeRigidBody(o->body.get());
+    o->inWorld = false;
+}
+
+void PhysicsWorld::Impl::addToWorld(WorldObject* o) {
+    btRigidBody* b = o->body.get();
+    bool kinematic = isKinematic(o);
+    o->dynamic = o->kind == Kind::Body && !kinematic;
+    btVector3 inertia(0, 0, 0);
+    float mass = 0;
+    if (o->dynamic) {
+        mass = std::max(o->rigidbody->mass(), 1e-6f);
+        o->shape->calculateLocalInertia(mass, inertia);
+    }
+    b->setMassProps(mass, inertia);
+    b->updateInertiaTensor();
+    int flags = b->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (o->kind == Kind::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (o->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b->setCollisionFlags(flags);
+    btTransform pose = poseOf(o);
+    o->motion.pose = pose;
+    b->setMotionState(kinematic ? &o->motion : nullptr);
+    b->setWorldTransform(pose);
+    b->setInterpolationWorldTransform(pose);
+    b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (kinematic) b->forceActivationState(DISABLE_DEACTIVATION);
+    else if (o->dynamic) b->forceActivationState(ACTIVE_TAG);
+    o->layer = o->owner()->layer();
+    o->poseVersion = o->owner()->transform()->poseVersion();
+    if (o->kind == Kind::Body) applyBodySettings(o);
+    else b->setFriction(o->colliders[0]->friction());
+    world.addRigidBody(b, 1, -1);
+    b->setGravity(o->dynamic && o->rigidbody->useGravity() ? toBt(gravity) : btVector3(0, 0, 0));
+    world.updateSingleAabb(b);
+    o->inWorld = true;
+    jointsDirty = true;
+}
+
+void PhysicsWorld::Impl::applyBodySettings(WorldObject* o) {
+    Rigidbody* rb = o->rigidbody;
+    btRigidBody* b = o->body.get();
+    b->setDamping(bulletDamping(rb->linearDamping()), bulletDamping(rb->angularDamping()));
+    b->setLinearFactor(toBt(linearFactor(rb->constraints())));
+    b->setAngularFactor(toBt(angularFactor(rb->constraints())));
+    b->setFriction(o->colliders.empty() ? 0.5f : o->colliders[0]->friction());
+    b->setSleepingThresholds(0.1f, 0.1f);
+    if (rb->continuousCollision() && o->dynamic) {
+        float smallest = std::numeric_limits<float>::max();
+        for (Collider* c : o->colliders) {
+            Vec3 h = c->scaledHalfExtents(c->transform()->lossyScale());
+            smallest = std::min({smallest, h.x, h.y, h.z});
+        }
+        if (o->colliders.empty()) smallest = 0.5f;
+        b->setCcdMotionThreshold(smallest * 0.5f);
+        b->setCcdSweptSphereRadius(smallest * 0.9f);
+    } else {
+        b->setCcdMotionThreshold(0);
+        b->setCcdSweptSphereRadius(0);
+    }
+    if (o->dynamic && o->inWorld) {
+        btVector3 inertia(0, 0, 0);
+        float mass = std::max(rb->mass(), 1e-6f);
+        o->shape->calculateLocalInertia(mass, inertia);
+        b->setMassProps(mass, inertia);
+        b->updateInertiaTensor();
+        b->setGravity(rb->useGravity() ? toBt(gravity) : btVector3(0, 0, 0));
+    }
+}
+
+// Builds (or rebuilds) the Bullet side of an object from its colliders.
+void PhysicsWorld::Impl::rebuild(WorldObject* o) {
+    o->dirty = false;
+    o->queued = false;
+    GameObject* owner = o->owner();
+    if (!owner) return;
+    std::vector<ShapeSpec> specs;
+    for (Collider* c : o->colliders) {
+        ShapeSpec s;
+        s.shape = makeShape(*c, c->transform()->lossyScale());
+        if (o->kind == Kind::Body) placeRelative(*c, owner, s.position, s.rotation);
+        else s.position = owner->transform()->lossyScale() * c->center();
+        specs.push_back(std::move(s));
+    }
+    o->builtScale = owner->transform()->lossyScale();
+    Vec3 com(0);
+    bool compound = false;
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<std::unique_ptr<btCollisionShape>> children;
+    if (specs.empty()) {
+        // A body without colliders still moves; it just touches nothing.
+        shape = std::make_unique<btSphereShape>(0.5f);
+    } else if (specs.size() == 1 && nearlyIdentity(specs[0].rotation)) {
+        com = specs[0].position;
+        shape = std::move(specs[0].shape);
+    } else {
+        compound = true;
+        for (auto& s : specs) com += s.position;
+        com /= float(specs.size());
+        auto c = std::make_unique<btCompoundShape>(false, int(specs.size()));
+        for (auto& s : specs) {
+            c->addChildShape(btTransform(toBt(s.rotation), toBt(s.position - com)), s.shape.get());
+            children.push_back(std::move(s.shape));
+        }
+        shape = std::move(c);
+    }
+    Vec3 oldCom = o->com;
+    o->com = com;
+    Kind kind = o->kind;
+    bool kinematic = isKinematic(o);
+    bool sameKind = o->body && o->inWorld && o->dynamic == (kind == Kind::Body && !kinematic) &&
+                    bool(o->body->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT) == kinematic &&
+                    bool(o->body->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT) == (kind == Kind::Static);
+    if (sameKind && !compound && !o->compound && o->shape && shape->getShapeType() == o->shape->getShapeType()) {
+        // Same kind of shape, new size (a crouching capsule): swap it in place and keep the
+        // broadphase pairs and their contacts.
+        btRigidBody* b = o->body.get();
+        b->setCollisionShape(shape.get());
+        o->shape = std::move(shape);
+        if (o->dynamic) {
+            btVector3 inertia(0, 0, 0);
+            float mass = std::max(o->rigidbody->mass(), 1e-6f);
+            o->shape->calculateLocalInertia(mass, inertia);
+            b->setMassProps(mass, inertia);
+            b->updateInertiaTensor();
+        }
+        btTransform pose = poseOf(o);
+        b->setWorldTransform(pose);
+        b->setInterpolationWorldTransform(pose);
+        o->motion.pose = pose;
+        world.updateSingleAabb(b);
+        clearContacts(o);
+        b->activate(true);
+        if (oldCom != com) detachJoints(o);  // their pivots were relative to the old centre
+        return;
+    }
+    bool wasDynamic = o->dynamic;
+    Vec3 linear(0), angular(0);
+    if (o->body) {
+        linear = fromBt(o->body->getLinearVelocity());
+        angular = fromBt(o->body->getAngularVelocity());
+    }
+    removeFromWorld(o);
+    o->compound = compound;
+    if (!o->body) {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape.get());
+        o->body = std::make_unique<btRigidBody>(info);
+        o->body->setUserPointer(o);
+        if (o->kind == Kind::Body) {
+            linear = o->rigidbody->velocity_;
+            angular = o->rigidbody->angularVelocity_;
+            wasDynamic = true;
+        }
+    } else {
+        o->body->setCollisionShape(shape.get());
+    }
+    o->shape = std::move(shape);
+    o->childShapes = std::move(children);
+    addToWorld(o);
+    if (o->dynamic) {
+        // A body that was kinematic starts from rest: Bullet would keep the velocity it
+        // derived from the last pose jumps.
+        if (!wasDynamic) linear = angular = Vec3(0);
+        o->body->setLinearVelocity(toBt(linear * linearFactor(o->rigidbody->constraints())));
+        o->body->setAngularVelocity(toBt(angular * angularFactor(o->rigidbody->constraints())));
+    } else {
+        o->body->setLinearVelocity(btVector3(0, 0, 0));
+        o->body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (o->kind == Kind::Body) bodyOrderDirty = true;
+}
+
+Rigidbody* PhysicsWorld::Impl::bodyFor(const Collider* c) const {
+    for (Transform* t = c->transform(); t; t = t->parent())
+        if (auto* rb = t->gameObject()->getComponent<Rigidbody>(); rb && rb->isActiveAndEnabled() && rb->object_)
+            return rb;
+    return nullptr;
+}
+
+// Takes a collider out of the object that carries it, keeping its serial.
+void PhysicsWorld::Impl::unplace(Collider* c) {
+    WorldObject* o = c->owner_;
+    c->owner_ = nullptr;
+    if (!o) return;
+    if (o->kind == Kind::Body) {
+        o->colliders.erase(std::remove(o->colliders.begin(), o->colliders.end(), c), o->colliders.end());
+        markDirty(o);
+    } else {
+        destroyObject(o);
+    }
+}
+
+void PhysicsWorld::Impl::queue(Collider* c) {
+    if (!c->pending_) {
+        c->pending_ = true;
+        pending.push_back(c);
+    }
+    needsFlush = true;
+}
+
+void PhysicsWorld::Impl::place(Collider* c) {
+    Rigidbody* rb = bodyFor(c);
+    if (!c->isTrigger() && rb) {
+        WorldObject* o = rb->object_;
+        o->colliders.push_back(c);
+        c->owner_ = o;
+        markDirty(o);
+        return;
+    }
+    WorldObject* o = newObject();
+    o->kind = rb ? Kind::Moving : Kind::Static;
+    o->trigger = c->isTrigger();
+    o->followedBody = rb;
+    o->colliders.push_back(c);
+    o->depth = depthOf(c->gameObject());
+    c->owner_ = o;
+    markDirty(o);
+}
+
+void PhysicsWorld::Impl::colliderEnabled(Collider* c) {
+    c->serial_ = nextSerial++;
+    queue(c);
+}
+
+void PhysicsWorld::Impl::colliderDisabled(Collider* c) {
+    if (c->serial_) departed.push_back(c->serial_);
+    c->serial_ = 0;
+    if (c->pending_) {
+        c->pending_ = false;
+        pending.erase(std::remove(pending.begin(), pending.end(), c), pending.end());
+    }
+    if (unloading) {
+        c->owner_ = nullptr;
+        return;
+    }
+    unplace(c);
+}
+
+void PhysicsWorld::Impl::bodyEnabled(Rigidbody* rb) {
+    WorldObject* o = newObject();
+    o->kind = Kind::Body;
+    o->rigidbody = rb;
+    o->depth = depthOf(rb->gameObject());
+    rb->object_ = o;
+    markDirty(o);
+    bodies.push_back(o);
+    bodyOrderDirty = true;
+    // Colliders below that belonged to a static proxy, a higher body or a trigger proxy
+    // riding on one now move with this body.
+    for (Collider* c : rb->gameObject()->getComponentsInChildren<Collider>())
+        if (c->serial_ && bodyFor(c) == rb && (c->pending_ || c->owner_)) {
+            unplace(c);
+            queue(c);
+        }
+}
+
+void PhysicsWorld::Impl::bodyDisabled(Rigidbody* rb) {
+    WorldObject* o = rb->object_;
+    rb->object_ = nullptr;
+    if (!o) return;
+    rb->velocity_ = rb->angularVelocity_ = Vec3(0);
+    if (unloading) return;
+    std::vector<Collider*> rehome = o->colliders;
+    for (auto& other : objects)
+        if (other->followedBody == rb) rehome.push_back(other->colliders[0]);
+    for (Collider* c : rehome) {
+        unplace(c);
+        c->owner_ = nullptr;
+        // A collider on an object that is going inactive is about to leave by itself.
+        if (c->gameObject()->activeInHierarchy() && c->serial_) queue(c);
+    }
+    o->colliders.clear();
+    destroyObject(o);
+}
+
+void PhysicsWorld::Impl::flush() {
+    if (!settingsRead) readSettings();
+    if (!needsFlush || flushing) return;
+    flushing = true;
+    needsFlush = false;
+    while (!pending.empty()) {
+        auto list = std::exchange(pending, {});
+        for (Collider* c : list) {
+            if (!c->pending_) continue;
+            c->pending_ = false;
+            place(c);
+        }
+    }
+    while (!dirty.empty()) {
+        auto list = std::exchange(dirty, {});
+        for (WorldObject* o : list)
+            if (o->dirty) rebuild(o);
+    }
+    if (jointsDirty) attachJoints();
+    if (bodyOrderDirty) {
+        for (WorldObject* o : bodies) o->depth = depthOf(o->owner());
+        std::stable_sort(bodies.begin(), bodies.end(), [](auto* x, auto* y) { return x->depth < y->depth; });
+        bodyOrderDirty = false;
+    }
+    flushing = false;
+}
+
+// Bullet gives a kinematic object the velocity of its pose's jump in a step, and pushes with
+// it. A jump no motion makes in one step (over a metre, or a turn of over a radian) is a
+// placement: it arrives at rest instead of flinging what it lands against.
+bool PhysicsWorld::Impl::isJump(const btTransform& from, const btTransform& to) {
+    return (to.getOrigin() - from.getOrigin()).length2() > 1.0f ||
+           std::abs(from.getRotation().angleShortestPath(to.getRotation())) > 1.0f;
+}
+
+// After a jump, the contacts Bullet keeps from where the object was would go on touching
+// there while nothing else moves (a trigger it jumped out of would never see it leave).
+void PhysicsWorld::Impl::forgetContacts(btCollisionObject* b) {
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b->getBroadphaseHandle(), &dispatcher);
+}
+
+void PhysicsWorld::Impl::moveKinematic(WorldObject* o, const btTransform& pose) {
+    const btTransform& from = o->body->getInterpolationWorldTransform();
+    bool jump = isJump(from, pose);
+    o->motion.pose = pose;
+    if (jump) {
+        o->body->setWorldTransform(pose);
+        o->body->setInterpolationWorldTransform(pose);
+        forgetContacts(o->body.get());
+    }
+}
+
+void PhysicsWorld::Impl::syncBeforeStep() {
+    for (auto& holder : objects) {
+        WorldObject* o = holder.get();
+        if (!o->inWorld) continue;
+        GameObject* go = o->owner();
+        btRigidBody* b = o->body.get();
+        if (go->layer() != o->layer) {
+            o->layer = go->layer();
+            world.refreshBroadphaseProxy(b);
+        }
+        Transform* t = go->transform();
+        uint64_t version = t->poseVersion();
+        bool moved = version != o->poseVersion;
+        if (moved) {
+            o->poseVersion = version;
+            if (t->lossyScale() != o->builtScale) rebuild(o);
+            if (o->kind == Kind::Static) {
+                // Code moves a body-less collider: from now on it is a kinematic proxy, so
+                // that triggers see it and bodies are pushed by it.
+                o->kind = Kind::Moving;
+                rebuild(o);
+            }
+        }
+        if (o->kind == Kind::Moving) {
+            if (moved) moveKinematic(o, poseOf(o));
+            continue;
+        }
+        if (o->kind != Kind::Body) continue;
+        bool kinematic = !o->dynamic;
+        // Code placed or moved the body: a kinematic one travels there, a dynamic one goes
+        // there at once and keeps its velocity.
+        auto place = [&](const btTransform& pose) {
+            if (kinematic) {
+                moveKinematic(o, pose);
+            } else {
+                bool jump = isJump(b->getWorldTransform(), pose);
+                b->setWorldTransform(pose);
+                b->setInterpolationWorldTransform(pose);
+                b->activate(true);
+                if (jump) forgetContacts(b);
+            }
+        };
+        if (o->movePositionPending || o->moveRotationPending) {
+            Quat q = o->moveRotationPending ? o->moveRotation : t->rotation();
+            Vec3 p = o->movePositionPending ? o->movePosition : t->position();
+            place(btTransform(toBt(q), toBt(p + q * o->com)));
+        } else if (moved) {
+            place(poseOf(o));
+        }
+        o->preStepVelocity = fromBt(b->getLinearVelocity());
+    }
+    if (jointsDirty) attachJoints();
+}
+
+void PhysicsWorld::Impl::writeBack() {
+    bool wrote = false;
+    for (WorldObject* o : bodies) {
+        if (!o->inWorld) continue;
+        bool pendingMove = o->movePositionPending || o->moveRotationPending;
+        if (!o->dynamic && !pendingMove) continue;
+        if (o->dynamic && !o->body->isActive() && !pendingMove) continue;
+        const btTransform& pose = o->dynamic ? o->body->getWorldTransform() : o->motion.pose;
+        Quat q = fromBt(pose.getRotation());
+        Vec3 p = fromBt(pose.getOrigin()) - q * o->com;
+        o->owner()->transform()->setPositionAndRotation(p, q);
+        o->movePositionPending = o->moveRotationPending = false;
+        wrote = true;
+    }
+    if (!wrote) return;
+    // Parents moved their children: record the versions once every body is written.
+    for (WorldObject* o : bodies)
+        if (o->inWorld) o->poseVersion = o->owner()->transform()->poseVersion();
+}
+
+void PhysicsWorld::Impl::simulate(float dt) {
+    flush();
+    syncBeforeStep();
+    world.stepSimulation(dt, 0, dt);
+    writeBack();
+}
+
+}  // namespace sb

@@ -1,0 +1,150 @@
+#pragma once
+// Inside the physics module only: the world's Bullet side, shared by the files that implement
+// it by concern (PhysicsWorld.cpp: set-up and settings; PhysicsBodies.cpp: shapes, bodies and
+// the step; PhysicsContacts.cpp: contacts and events; PhysicsQueries.cpp: rays and sweeps;
+// PhysicsJoints.cpp: joints and the layer matrix).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace sb {
+
+class BallJoint;
+class Collider;
+class Rigidbody;
+struct Collision;
+
+namespace physics_detail {
+
+constexpr float kDefaultGravityY = -9.81f;
+
+// Every step's contact pair between two colliders, keyed by their serials (the smaller first).
+struct ContactPair {
+    uint64_t key = 0;
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    uint64_t serialA = 0, serialB = 0;
+    WorldObject* objectA = nullptr;
+    WorldObject* objectB = nullptr;
+    bool trigger = false;
+    float distance = 0;
+    Vec3 point{0};
+    Vec3 normalTowardA{0};
+};
+
+enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
+
+struct Event {
+    EventKind kind;
+    ContactPair pair;
+};
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+    using WorldObject = physics_detail::WorldObject;
+    using ContactPair = physics_detail::ContactPair;
+
+    // Which pairs Bullet looks at at all (PhysicsJoints.cpp).
+    struct PairFilter : btOverlapFilterCallback {
+        const Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    };
+
+    struct JointRecord {
+        BallJoint* joint = nullptr;
+        std::unique_ptr<btPoint2PointConstraint> constraint;
+        WorldObject* a = nullptr;
+        WorldObject* b = nullptr;
+    };
+
+    PhysicsWorld& self;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    std::vector<std::unique_ptr<WorldObject>> objects;
+    std::vector<WorldObject*> dirty;
+    std::vector<Collider*> pending;
+    std::vector<std::unique_ptr<JointRecord>> joints;
+    std::vector<WorldObject*> bodies;  // dynamic and kinematic bodies, parents before children
+    bool bodyOrderDirty = true;
+    std::array<uint32_t, 32> layerMasks;
+    uint64_t nextSerial = 1;
+    std::vector<uint64_t> departed;
+    std::vector<ContactPair> previous, current, scratch;
+    std::vector<physics_detail::Event> events;
+    Vec3 gravity{0, physics_detail::kDefaultGravityY, 0};
+    bool settingsRead = false;
+    bool unloading = false;
+    bool flushing = false;
+    bool needsFlush = false;
+    bool jointsDirty = false;
+
+    explicit Impl(PhysicsWorld& s);
+    ~Impl();
+    void readSettings();
+
+    // Objects, shapes and bodies (PhysicsBodies.cpp).
+    WorldObject* newObject();
+    void destroyObject(WorldObject* o);
+    void markDirty(WorldObject* o);
+    bool isKinematic(const WorldObject* o) const;
+    btTransform poseOf(const WorldObject* o) const;
+    void wakeTouching(WorldObject* o);
+    void clearContacts(WorldObject* o);
+    void removeFromWorld(WorldObject* o);
+    void addToWorld(WorldObject* o);
+    void applyBodySettings(WorldObject* o);
+    void rebuild(WorldObject* o);
+    Rigidbody* bodyFor(const Collider* c) const;
+    void unplace(Collider* c);
+    void queue(Collider* c);
+    void place(Collider* c);
+    void colliderEnabled(Collider* c);
+    void colliderDisabled(Collider* c);
+    void bodyEnabled(Rigidbody* rb);
+    void bodyDisabled(Rigidbody* rb);
+    void flush();
+    static bool isJump(const btTransform& from, const btTransform& to);
+    void forgetContacts(btCollisionObject* b);
+    void moveKinematic(WorldObject* o, const btTransform& pose);
+    void syncBeforeStep();
+    void writeBack();
+    void simulate(float dt);
+
+    // Contacts and events (PhysicsContacts.cpp).
+    Vec3 velocityOf(const WorldObject* o) const;
+    void collectPairs();
+    bool departedSerial(uint64_t s) const;
+    // Both colliders are still in the world as they were when the pair was found.
+    static bool stillIn(const ContactPair& p);
+    void diffPairs();
+    Collision collisionFor(const ContactPair& p, bool forA) const;
+    void dispatch();
+    void sendEvents();
+
+    // Queries (PhysicsQueries.cpp).
+    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit, LayerMask mask,
+                 QueryTriggers triggers);
+    bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, RaycastHit* hit,
+                    LayerMask mask, QueryTriggers triggers);
+
+    // Joints and layers (PhysicsJoints.cpp).
+    bool layersCollide(int a, int b) const;
+    void setLayersCollide(int a, int b, bool collide);
+    void detachJoints(WorldObject* o);
+    void attachJoints();
+    void jointEnabled(BallJoint* j);
+    void jointDisabled(BallJoint* j);
+};
+
+}  // namespace sb
