@@ -12,6 +12,8 @@
 
 namespace sb {
 
+class RenderScene;
+
 class Renderer : public EngineSystem {
 public:
     Renderer();
@@ -42,6 +44,11 @@ private:
     struct Gpu;
     bool start();
     void draw(Scene& scene);
+    // The passes of a frame: the 3D view into the scene target, post-processing from it into the
+    // window or the offscreen target, the UI's overlay on top.
+    void drawView(RenderScene& rs, int w, int h);
+    void drawPostProcess(RenderScene& rs, unsigned target, int w, int h);
+    void drawOverlay(int w, int h);
 
     std::unique_ptr<Gpu> gpu_;
     bool started_ = false;

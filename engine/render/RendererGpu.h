@@ -1,0 +1,100 @@
+#pragma once
+// Inside the render module only: the renderer's GL objects, shared by the files that implement
+// it (Renderer.cpp: the frame and screenshots; RendererResources.cpp: shaders, meshes, textures
+// and targets; ViewPass.cpp: the 3D view; ScreenPass.cpp: post-processing and the UI overlay).
+#include <epoxy/gl.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Renderer.h"
+
+namespace sb {
+
+namespace render_detail {
+
+constexpr int kMaxLights = 8;  // per object: the ones that reach it most
+
+extern const char* const kMeshVertex;
+extern const char* const kFog;
+extern const char* const kMeshFragment;
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
+extern const char* const kFullScreenVertex;
+extern const char* const kPostFragment;
+extern const char* const kOverlayVertex;
+extern const char* const kOverlayFragment;
+
+struct Program {
+    GLuint id = 0;
+    std::map<std::string, GLint> uniforms;
+    GLint operator[](const char* name) {
+        auto it = uniforms.find(name);
+        if (it != uniforms.end()) return it->second;
+        GLint loc = glGetUniformLocation(id, name);
+        uniforms[name] = loc;
+        return loc;
+    }
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    float radius = 0;
+};
+
+struct OverlayVertex {
+    Vec2 position, uv;
+    Vec4 color;
+};
+
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
+// The mesh program's per-draw uniforms, looked up once.
+struct MeshUniforms {
+    GLint model, normalMatrix, color, emission, lightCount, lightPosition, lightColor, lightDirection;
+    void find(Program& p) {
+        model = p["uModel"];
+        normalMatrix = p["uNormalMatrix"];
+        color = p["uColor"];
+        emission = p["uEmission"];
+        lightCount = p["uLightCount"];
+        lightPosition = p["uLightPosition"];
+        lightColor = p["uLightColor"];
+        lightDirection = p["uLightDirection"];
+    }
+};
+
+}  // namespace render_detail
+
+struct Renderer::Gpu {
+    bool gles = false;
+    using Program = render_detail::Program;
+    using Target = render_detail::Target;
+    Program mesh, particle, post, overlay;
+    render_detail::MeshUniforms meshUniforms{};
+    std::array<render_detail::GpuMesh, 5> meshes;
+    GLuint emptyVao = 0;
+    GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0;
+    GLuint overlayVao = 0, overlayVbo = 0;
+    GLuint white = 0;
+    GLuint repeatSampler = 0, clampSampler = 0;
+    Target scene, final;
+    std::map<GLuint, const Texture*> owners;
+    std::vector<float> instanceData;
+    std::vector<render_detail::OverlayVertex> overlayData;
+
+    std::string build(Program& p, const char* vertex, const char* fragment, bool fog);
+    GLuint texture(const Texture& t);
+    void release(const Texture& t);
+    void resize(Target& t, int w, int h, bool depth);
+    ~Gpu();
+};
+
+}  // namespace sb
