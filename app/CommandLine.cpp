@@ -22,7 +22,7 @@
 namespace sb::app {
 
 std::string usage() {
-    return "usage: stillbreath [--scene NAME | --scene-file PATH] [--headless] [--frames N | --seconds S]\n"
+    return "usage: stillbreath [--scene NAME | --scene-file PATH] [--headless] [--touch] [--frames N | --seconds S]\n"
            "                   [--fixed-dt S] [--seed N] [--input-script FILE] [--screenshot-dir DIR]\n"
            "                   [--prefs FILE] [--locale en|pt] [--set PATH/Component.field=VALUE]...\n"
            "                   [--dump-scene FILE] [--describe TYPE]\n";
@@ -64,6 +64,8 @@ std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& 
             out.help = true;
         } else if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--touch") {
+            out.touch = true;
         } else if (a == "--scene") {
             if (!(error = value(out.scene)).empty()) return error;
         } else if (a == "--scene-file") {
@@ -160,6 +162,7 @@ int run(const CommandLine& cl) {
 
     EngineOptions options;
     options.headless = headless;
+    options.touch = cl.touch;
     options.fixedDeltaTime = cl.fixedDeltaTime;
     if (!options.fixedDeltaTime && headless) options.fixedDeltaTime = 1.0f / 60.0f;
     options.seed = cl.seed.value_or(uint64_t(std::random_device{}()));

@@ -11,6 +11,7 @@ struct CommandLine {
     std::string scene;
     std::string sceneFile;
     bool headless = false;
+    bool touch = false;
     std::optional<long long> frames;
     std::optional<double> seconds;
     std::optional<float> fixedDeltaTime;

@@ -31,6 +31,7 @@ struct EngineOptions {
     int screenHeight = 720;
     bool renderOffscreen = false;            // draw every frame without a window
     bool savePrefsOnExit = true;
+    bool touch = false;                      // played on a touch screen (always so on a phone)
 };
 
 // An engine-wide part of a module, created with the engine and living across scenes.

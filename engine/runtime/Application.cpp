@@ -16,6 +16,12 @@ bool Application::isDesktop() {
 #endif
 }
 
+bool Application::playsByTouch() {
+    if (!isDesktop()) return true;
+    Engine* engine = Engine::currentOrNull();
+    return engine && engine->options().touch;
+}
+
 void Application::Awake() {
     if (isDesktop()) return;
     for (auto& object : desktopOnly)

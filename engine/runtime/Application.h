@@ -18,6 +18,9 @@ public:
     // Ends the run after this frame, with the clean exit's save of the preferences.
     void Quit();
     static bool isDesktop();
+    // Whether the game is played on a touch screen: always on a phone, and on a desktop when the
+    // run was started for it (`--touch`). Levels switch to their on-screen controls then.
+    static bool playsByTouch();
 
     void Awake() override;
     static void describe(TypeBuilder<Application>& t);

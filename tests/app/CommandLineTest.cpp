@@ -158,3 +158,29 @@ TEST(CommandLine, ParsesRepeatedSetOptions) {
     EXPECT_EQ(cl.overrides[0].value, "Gamepad");
     EXPECT_EQ(cl.overrides[1].value, 3.5);
 }
+
+TEST(CommandLine, TouchPlaysALevelByItsOnScreenControls) {
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "--touch" : "without --touch");
+        test::TempDir dir;
+        std::string dump = dir.file("dump.json");
+        auto r = runGame(std::string("--headless ") + (touch ? "--touch " : "") + "--scene Level_01 --frames 3 --prefs " +
+                             dir.file("p.json") + " --dump-scene " + dump,
+                         dir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::ifstream in(dump);
+        Json d = Json::parse(in);
+        auto field = [&](const char* path, const char* type, const char* name) -> Json {
+            for (auto& o : d["objects"])
+                if (o["path"] == path) {
+                    if (!type) return o["active"];
+                    for (auto& c : o["components"])
+                        if (c["type"] == type) return c["fields"][name];
+                }
+            return nullptr;
+        };
+        EXPECT_EQ(field("Player", "PlayerMovement", "controlType"), touch ? "Touchscreen" : "KeyboardAndMouse");
+        EXPECT_EQ(field("GameSystems", "SimpleInventory", "currentInputMode"), touch ? "Mobile" : "PC");
+        EXPECT_EQ(field("Canvas/TouchControls", nullptr, nullptr), touch);
+    }
+}

@@ -21,6 +21,7 @@
 #include "game/menus/InitialLanguageSelector.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LinkRecorder.h"
+#include "tests/support/UiChecks.h"
 
 using namespace sb;
 using sb::test::Harness;
@@ -130,28 +131,11 @@ TEST(MainMenu, EveryPanelIsLegibleAtBothScreenSizesInBothLanguages) {
                 LocalizationService::get()->selectLocale(locale);
                 m.show(panel);
                 float scale = m.h.get<Canvas>("Canvas")->scaleFactor();
-                Rect view{{0, 0}, {float(screen.width), float(screen.height)}};
-                std::vector<Rect> controls;
-                for (Text* text : m.h.find("Canvas")->getComponentsInChildren<Text>()) {
-                    if (text->text.empty()) continue;
-                    std::string what = text->gameObject()->path() + " \"" + text->text + "\"";
-                    Rect r = ui::screenRectOf(text->gameObject());
-                    EXPECT_GE(text->fontSize * scale, 15.0f) << what << ": too small to read";
-                    const TextLayout& layout = text->layout(scale, r.size());
-                    ASSERT_FALSE(layout.lines.empty()) << what;
-                    EXPECT_EQ(layout.lines.size(), 1u) << what << ": wraps";
-                    EXPECT_LE(layout.height, r.size().y + 0.5f) << what << ": taller than its box";
-                    for (auto& line : layout.lines) EXPECT_LE(line.width, r.size().x + 0.5f) << what;
-                }
-                for (Selectable* s : m.h.find("Canvas")->getComponentsInChildren<Selectable>()) {
-                    Rect r = ui::screenRectOf(s->gameObject());
-                    EXPECT_TRUE(view.contains(r.min) && view.contains(r.max)) << s->gameObject()->path();
-                    for (const Rect& other : controls)
-                        EXPECT_FALSE(r.min.x < other.max.x && other.min.x < r.max.x && r.min.y < other.max.y &&
-                                     other.min.y < r.max.y)
-                            << s->gameObject()->path() << " overlaps another control";
-                    controls.push_back(r);
-                }
+                test::expectLegibleLabels(m.h.find("Canvas"), scale);
+                std::vector<GameObject*> controls;
+                for (Selectable* s : m.h.find("Canvas")->getComponentsInChildren<Selectable>())
+                    controls.push_back(s->gameObject());
+                test::expectApartOnScreen(controls, Rect{{0, 0}, {float(screen.width), float(screen.height)}});
                 EXPECT_FALSE(controls.empty());
             }
 }

@@ -58,6 +58,7 @@ void Harness::start() {
     o.locale = options_.locale;
     o.screenshotDir = options_.screenshotDir;
     o.renderOffscreen = options_.renderOffscreen;
+    o.touch = options_.touch;
     engine_ = std::make_unique<Engine>(o);
 }
 

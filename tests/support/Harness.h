@@ -39,6 +39,7 @@ struct HarnessOptions {
     std::string locale = "en";
     std::string screenshotDir;
     bool renderOffscreen = false;
+    bool touch = false;  // a touch-screen run, as `--touch` starts one
 };
 
 class Harness {
