@@ -147,7 +147,9 @@ TEST(TouchPlay, EachControlDoesItsJobInTheFirstLevel) {
         t.tap("Canvas/PausePanel/Resume");
         EXPECT_EQ(Time::timeScale(), 1);
     }
-    // Turned toward the card on the front desk and a step closer, the hand shows and Use takes it.
+    // Turned toward the card on the front desk and a step closer, the hand shows and Use takes
+    // it; looking down at the note beside it, Examine shows its picture, then its text, then
+    // puts it down.
     {
         TouchLevel t("Level_01");
         t.h.play("0 touch 1 down 900 500\n0.05 touch 1 move 1016 500\n0.1 touch 1 up\n");
@@ -162,5 +164,17 @@ TEST(TouchPlay, EachControlDoesItsJobInTheFirstLevel) {
         auto& items = t.h.get<SimpleInventory>("GameSystems")->items();
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].name, "Access Card");
+
+        t.h.play("0 touch 1 down 900 500\n0.05 touch 1 move 876.5 430.5\n0.1 touch 1 up\n");
+        t.h.run(0.2);
+        EXPECT_TRUE(t.h.find("Canvas/InspectPromptMobile")->activeSelf());
+        const std::string examine = std::string(kControls) + "/Inspect";
+        t.tap(examine);
+        EXPECT_TRUE(t.h.find("Canvas/LetterView")->activeSelf());
+        EXPECT_FALSE(t.h.find("Canvas/LetterView/NoteText")->activeSelf());
+        t.tap(examine);
+        EXPECT_TRUE(t.h.find("Canvas/LetterView/NoteText")->activeSelf());
+        t.tap(examine);
+        EXPECT_FALSE(t.h.find("Canvas/LetterView")->activeSelf());
     }
 }
