@@ -18,7 +18,7 @@ bool Application::isDesktop() {
 
 bool Application::playsByTouch() {
     if (!isDesktop()) return true;
-    Engine* engine = Engine::currentOrNull();
+    EngineCore* engine = EngineCore::currentOrNull();
     return engine && engine->options().touch;
 }
 

@@ -1,6 +1,6 @@
 #include "game/flow/TouchModeSelector.h"
 
-#include "engine/core/Application.h"
+#include "engine/runtime/Application.h"
 #include "engine/data/TypeRegistry.h"
 #include "game/interaction/PlayerInspector.h"
 #include "game/interaction/SimpleInventory.h"
