@@ -11,6 +11,7 @@
 #include "engine/render/RenderScene.h"
 #include "engine/physics/Collider.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Text.h"
 #include "game/flow/PauseController.h"
 #include "game/menus/ApplyGameSettings.h"
 #include "game/interaction/SimpleInventory.h"
@@ -22,7 +23,7 @@ using sb::test::Harness;
 TEST(ContentScenes, EverySceneLoadsAndRunsWithoutAnError) {
     Harness h;
     auto scenes = h.engine().buildList();
-    for (const char* needed : {"MainMenu", "Level_01", "Level_02"})
+    for (const char* needed : {"MainMenu", "Level_01", "Level_02", "Ending"})
         EXPECT_NE(std::find(scenes.begin(), scenes.end(), needed), scenes.end()) << needed;
     for (auto& name : scenes) {
         SCOPED_TRACE(name);
@@ -95,6 +96,31 @@ TEST(ContentScenes, TheLiftLeadsToTheSecondLevel) {
     h.step(2);
     EXPECT_TRUE(h.find("Player"));
     EXPECT_TRUE(Input::pointerLocked());
+}
+
+TEST(ContentScenes, TheStairsLeadToTheEndingWhoseButtonGoesBackToTheMenu) {
+    // The button by the mouse, by the keyboard, and by a finger.
+    const char* presses[] = {"0.3 click Canvas/MainMenu", "0.3 key Return press", "0.3 touch 1 down 640 150\n0.35 touch 1 up"};
+    for (const char* press : presses) {
+        SCOPED_TRACE(press);
+        Harness h;
+        h.loadScene("Level_02");
+        h.step(2);
+        GameObject* exit = h.find("LevelExit");
+        ASSERT_TRUE(exit);
+        // Walk north up the stairs.
+        h.find("Player")->transform()->setPosition(exit->transform()->position() + Vec3(0, -0.2f, -3));
+        h.play("0 key W down");
+        ASSERT_TRUE(h.stepUntil([] { return SceneManager::activeSceneName() == "Ending"; }, 180));
+        h.play("0 key W up");
+        h.step(2);
+        EXPECT_FALSE(Input::pointerLocked()) << "the level's locked pointer is freed for the button";
+        EXPECT_TRUE(Input::pointerVisible());
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+        EXPECT_EQ(h.get<Text>("Canvas/Text")->text.substr(0, 15), "The stairs give");
+        h.play(press);
+        ASSERT_TRUE(h.stepUntil([] { return SceneManager::activeSceneName() == "MainMenu"; }, 60));
+    }
 }
 
 TEST(ContentScenes, TheFirstLevelPlaysWithAGamepad) {
