@@ -356,5 +356,43 @@ TEST(NavMeshAgent, AKinematicBodyOnTheAgentFollowsIt) {
     EXPECT_NEAR(hit.point.y, 2, 0.02f);
 }
 
+// The kinematic body on a walking agent slides along with it: after every physics step the
+// world finds its capsule where the agent stood, while it walks along a wall, while it stands
+// still for a while, and when it walks on; a dynamic ball in its way is pushed aside.
+TEST(NavMeshAgent, AKinematicBodySlidesAlongWithItsAgent) {
+    Harness h(oneStepFrames());
+    h.buildScene([](Scene& s) {
+        floorAndWall(s);
+        GameObject* agent = makeAgent(s, {-4, 0, -1.2f});
+        auto* capsule = agent->addComponent<CapsuleCollider>();
+        capsule->setRadius(0.4f);
+        capsule->setCenter({0, 1, 0});
+        agent->addComponent<Rigidbody>()->setKinematic(true);
+        GameObject* ball = s.createObject("Ball");
+        ball->transform()->setPosition({2, 0.3f, -1.2f});
+        ball->addComponent<SphereCollider>()->setRadius(0.3f);
+        ball->addComponent<Rigidbody>();
+    });
+    auto* agent = h.get<NavMeshAgent>("Agent");
+    Transform* t = h.find("Agent")->transform();
+    ASSERT_TRUE(agent->setDestination({4, 0, -1.2f}));  // along the wall, 1.2 m from it
+    int steps = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        if (frame == 100) agent->setStopped(true);   // stands for four seconds
+        if (frame == 300) agent->setStopped(false);
+        Vec3 stood = t->position();  // the body takes this pose in the next step
+        h.step();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(stood + Vec3(0, 5, 0), {0, -1, 0}, 10, hit)) << "frame " << frame;
+        ASSERT_EQ(hit.gameObject()->name(), "Agent") << "frame " << frame;
+        EXPECT_NEAR(hit.point.y, 2, 0.02f) << "frame " << frame;
+        ++steps;
+    }
+    EXPECT_EQ(steps, 400);
+    EXPECT_LT(flatDistance(t->position(), {4, 0, -1.2f}), 0.02f);
+    Vec3 ball = h.find("Ball")->transform()->position();
+    EXPECT_GT(std::abs(ball.z + 1.2f) + std::abs(ball.x - 2), 0.3f) << "the ball in its way was pushed";
+}
+
 }  // namespace
 }  // namespace sb::test
