@@ -462,6 +462,19 @@ void PhysicsWorld::Impl::moveKinematic(WorldObject* o, const btTransform& pose) 
     }
 }
 
+// A kinematic object that stood still for a whole step has been given a velocity of zero by it;
+// from then on it sleeps like a static one (no box update, no velocity from its pose) until it
+// moves again.
+void PhysicsWorld::Impl::keepAwakeWhileMoving(WorldObject* o, bool moved) {
+    btRigidBody* b = o->body.get();
+    if (moved) {
+        o->stillSteps = 0;
+        if (b->getActivationState() != DISABLE_DEACTIVATION) b->forceActivationState(DISABLE_DEACTIVATION);
+    } else if (++o->stillSteps == 2) {
+        b->forceActivationState(ISLAND_SLEEPING);
+    }
+}
+
 void PhysicsWorld::Impl::syncBeforeStep() {
     for (auto& holder : objects) {
         WorldObject* o = holder.get();
@@ -487,6 +500,7 @@ void PhysicsWorld::Impl::syncBeforeStep() {
         }
         if (o->kind == Kind::Moving) {
             if (moved) moveKinematic(o, poseOf(o));
+            keepAwakeWhileMoving(o, moved);
             continue;
         }
         if (o->kind != Kind::Body) continue;
@@ -504,13 +518,15 @@ void PhysicsWorld::Impl::syncBeforeStep() {
                 if (jump) forgetContacts(b);
             }
         };
-        if (o->movePositionPending || o->moveRotationPending) {
+        bool pending = o->movePositionPending || o->moveRotationPending;
+        if (pending) {
             Quat q = o->moveRotationPending ? o->moveRotation : t->rotation();
             Vec3 p = o->movePositionPending ? o->movePosition : t->position();
             place(btTransform(toBt(q), toBt(p + q * o->com)));
         } else if (moved) {
             place(poseOf(o));
         }
+        if (kinematic) keepAwakeWhileMoving(o, moved || pending);
         o->preStepVelocity = fromBt(b->getLinearVelocity());
     }
     if (jointsDirty) attachJoints();

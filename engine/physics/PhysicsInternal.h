@@ -52,6 +52,7 @@ struct WorldObject {
     int layer = 0;
     int depth = 0;          // of the owner in the hierarchy: parents write back first
     bool inWorld = false;
+    int stillSteps = 0;     // steps a kinematic object has stood still: from the second it sleeps
     bool dirty = false;     // shape or kind to rebuild at the next flush
     bool queued = false;    // in the world's dirty list
     size_t slot = 0;        // index in the world's object list

@@ -53,6 +53,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s) {
     filter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(btVector3(0, kDefaultGravityY, 0));
+    // Only what is awake gets its broadphase box updated: static colliders never move (one that
+    // code moves becomes a kinematic proxy), and kinematic objects sleep while they stand still.
+    world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -117,6 +117,7 @@ struct PhysicsWorld::Impl {
     static bool isJump(const btTransform& from, const btTransform& to);
     void forgetContacts(btCollisionObject* b);
     void moveKinematic(WorldObject* o, const btTransform& pose);
+    void keepAwakeWhileMoving(WorldObject* o, bool moved);
     void syncBeforeStep();
     void writeBack();
     void simulate(float dt);
