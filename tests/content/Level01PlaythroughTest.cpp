@@ -76,14 +76,14 @@ TEST(Level01Playthrough, TheDemoRunEndsInDeathAndARestart) {
 
     // The card on the front desk goes into the inventory, and its panel shows it.
     run.until(2.5);
-    EXPECT_EQ(itemNames(h), std::vector<std::string>{"Access Card"});
+    EXPECT_EQ(itemNames(h), std::vector<std::string>{"Cartão Acesso 1"});
     EXPECT_FALSE(h.find("Items/AccessCard"));
     run.until(3.0);
     ASSERT_TRUE(h.find("Canvas/InventoryPanel")->activeSelf());
     EXPECT_TRUE(Input::pointerVisible());
     GameObject* grid = h.find("Canvas/InventoryPanel/ItemsGrid");
     ASSERT_EQ(grid->transform()->children().size(), 1u);
-    EXPECT_EQ(grid->transform()->children()[0]->gameObject()->getComponentInChildren<Text>()->text, "Access Card");
+    EXPECT_EQ(grid->transform()->children()[0]->gameObject()->getComponentInChildren<Text>()->text, "Cartão Acesso 1");
     run.until(3.5);
     EXPECT_FALSE(h.find("Canvas/InventoryPanel")->activeSelf());
     EXPECT_TRUE(Input::pointerLocked());

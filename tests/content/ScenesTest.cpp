@@ -15,6 +15,7 @@
 #include "game/flow/PauseController.h"
 #include "game/menus/ApplyGameSettings.h"
 #include "game/interaction/SimpleInventory.h"
+#include "game/puzzles/FinalVaultDoor.h"
 #include "tests/support/Harness.h"
 
 using namespace sb;
@@ -88,6 +89,9 @@ TEST(ContentScenes, TheLiftLeadsToTheSecondLevel) {
     h.step(2);
     GameObject* exit = h.find("LevelExit");
     ASSERT_TRUE(exit);
+    // The puzzles solved: the lobby's vault doors open.
+    for (const char* vault : {"Puzzles/CardVault", "Puzzles/LeverVault"}) h.get<game::FinalVaultDoor>(vault)->OpenVault();
+    h.run(2.1);
     h.find("Player")->transform()->setPosition(exit->transform()->position() + Vec3(-3, -0.2f, 0));
     // Walk east into the lift.
     h.find("Player")->transform()->setRotation(math::euler({0, 90, 0}));
@@ -154,11 +158,15 @@ TEST(ContentScenes, EveryPickUpOfTheFirstLevelCanBeTaken) {
     struct Case {
         const char* path;
         const char* name;
-        Vec3 standAt;  // facing north
+        Vec3 standAt;
+        float yaw = 0;  // north
     } cases[] = {
-        {"Items/AccessCard", "Access Card", {2.0f, 1, 2.6f}},
+        {"Items/AccessCard", "Cartão Acesso 1", {2.0f, 1, 2.6f}},
         {"Items/Battery", "Battery", {-3.5f, 1, 16.2f}},
-        {"Items/Lever", "Lever", {5.0f, 1, 17.3f}},
+        {"Items/Lever", "Alavanca", {5.0f, 1, 17.3f}},
+        {"Items/AccessCard2", "Cartão Acesso 2", {-2.3f, 1, 27.5f}, -90},
+        {"Items/LeverStorage", "Alavanca", {-9.2f, 1, 13.2f}, -90},
+        {"Items/LeverSecurity", "Alavanca", {1.4f, 1, 29.4f}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -166,6 +174,7 @@ TEST(ContentScenes, EveryPickUpOfTheFirstLevelCanBeTaken) {
         h.loadScene("Level_01");
         h.find("Creature")->setActive(false);  // nothing to interrupt
         h.find("Player")->transform()->setPosition(c.standAt);
+        h.find("Player")->transform()->setRotation(math::euler(0, c.yaw, 0));
         h.step(3);
         EXPECT_TRUE(h.find("Canvas/PromptPC")->activeSelf()) << "the prompt shows in reach";
         h.play("0 key E press");

@@ -163,7 +163,7 @@ TEST(TouchPlay, EachControlDoesItsJobInTheFirstLevel) {
         t.tap(std::string(kControls) + "/Use");
         auto& items = t.h.get<SimpleInventory>("GameSystems")->items();
         ASSERT_EQ(items.size(), 1u);
-        EXPECT_EQ(items[0].name, "Access Card");
+        EXPECT_EQ(items[0].name, "Cartão Acesso 1");
 
         t.h.play("0 touch 1 down 900 500\n0.05 touch 1 move 876.5 430.5\n0.1 touch 1 up\n");
         t.h.run(0.2);
