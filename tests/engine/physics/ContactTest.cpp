@@ -48,11 +48,12 @@ std::vector<std::string> withoutStays(const std::vector<std::string>& events) {
     return out;
 }
 
+const std::pair<const char*, Mover> kMovers[] = {{"dynamic body", Mover::DynamicBody},
+                                                 {"kinematic body", Mover::KinematicBody},
+                                                 {"collider moved by code", Mover::BodylessCollider}};
+
 TEST(PhysicsContacts, TriggerEnterStayAndExitAsSomethingCrossesAZone) {
-    const std::pair<const char*, Mover> movers[] = {{"dynamic body", Mover::DynamicBody},
-                                                    {"kinematic body", Mover::KinematicBody},
-                                                    {"collider moved by code", Mover::BodylessCollider}};
-    for (auto [label, kind] : movers) {
+    for (auto [label, kind] : kMovers) {
         SCOPED_TRACE(label);
         Harness h(oneStepFrames());
         h.buildScene([kind = kind](Scene& s) { zoneAndMover(s, kind); });
@@ -79,10 +80,7 @@ TEST(PhysicsContacts, TriggerEnterStayAndExitAsSomethingCrossesAZone) {
 TEST(PhysicsContacts, PlacedOutOfAZoneItLeavesIt) {
     // A capsule put far out of a zone in one go (not moved there) while a kinematic shutter that
     // rose inside the zone stands still in it, as a sliding door's leaf does.
-    const std::pair<const char*, Mover> movers[] = {{"dynamic body", Mover::DynamicBody},
-                                                    {"kinematic body", Mover::KinematicBody},
-                                                    {"collider moved by code", Mover::BodylessCollider}};
-    for (auto [label, kind] : movers) {
+    for (auto [label, kind] : kMovers) {
         SCOPED_TRACE(label);
         Harness h(oneStepFrames());
         h.buildScene([kind = kind](Scene& s) {

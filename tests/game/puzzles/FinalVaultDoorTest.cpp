@@ -88,22 +88,20 @@ TEST(FinalVaultDoor, StandsStillAtTimeScaleZeroAndSkipsWhatIsMissing) {
         h.step(frames(1));
         expectNear(h.door()->position(), Vec3(0, 4.2f, 6), "open once time runs");
     }
-    {
-        SCOPED_TRACE("no door model: the light still turns green");
+    // A missing reference skips its own step only.
+    struct Case {
+        const char* label;
+        bool door, light;
+    } missing[] = {{"no door model: the light still turns green", false, true},
+                   {"no light: the door still slides", true, false}};
+    for (auto& c : missing) {
+        SCOPED_TRACE(c.label);
         VaultRoom h;
-        h.vault()->doorModel.reset();
+        if (!c.door) h.vault()->doorModel.reset();
+        if (!c.light) h.vault()->statusLight.reset();
         h.vault()->OpenVault();
         h.step(frames(1.5));
-        EXPECT_EQ(h.light()->color, Color::green());
-        expectNear(h.door()->position(), Vec3(0, 1.2f, 6), "the door was not its to move");
-    }
-    {
-        SCOPED_TRACE("no light: the door still slides");
-        VaultRoom h;
-        h.vault()->statusLight.reset();
-        h.vault()->OpenVault();
-        h.step(frames(1.5));
-        expectNear(h.door()->position(), Vec3(0, 4.2f, 6), "open");
-        EXPECT_EQ(h.light()->color, Color::red());
+        expectNear(h.door()->position(), c.door ? Vec3(0, 4.2f, 6) : Vec3(0, 1.2f, 6), "where the door stands");
+        EXPECT_EQ(h.light()->color, c.light ? Color::green() : Color::red());
     }
 }
