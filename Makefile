@@ -1,12 +1,14 @@
 # Stillbreath: every target does the set-up it needs and builds into build/.
 BUILD_TYPE ?= Release
 BUILD_DIR ?= build
+# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer live apart.
+SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # Extra options for the game, e.g. make play ARGS="--set Player/PlayerMovement.controlType=Gamepad"
 ARGS ?=
 
-.PHONY: all setup configure build play test demo bench fuzz sounds clean
+.PHONY: all setup configure build play test test-sanitize demo bench fuzz sounds clean
 
 all: build
 
@@ -25,6 +27,11 @@ play: build
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+test-sanitize: setup
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTILLBREATH_SANITIZE=ON -DSTILLBREATH_BENCH=OFF >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 1800
+
 demo: build
 	@scripts/demo $(BUILD_DIR)
 
@@ -38,4 +45,4 @@ sounds: setup
 	@tools/make-sounds
 
 clean:
-	rm -rf $(BUILD_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz

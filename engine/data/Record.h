@@ -72,7 +72,10 @@ struct FieldTraits<R> {
         const auto& fields = recordFields<R>();
         R out = r;
         std::string outer = ctx.field;
-        for (auto& [key, value] : j.items()) {
+        for (auto& item : j.items()) {
+            // Named, not bound: clang 14 cannot capture a structured binding in the lambda.
+            const std::string& key = item.key();
+            const Json& value = item.value();
             auto f = std::find_if(fields.begin(), fields.end(), [&](auto& field) { return field.name == key; });
             ctx.field = outer + "." + key;
             if (f == fields.end()) ctx.fail("unknown field");

@@ -9,6 +9,31 @@
 
 #include "engine/data/SceneFile.h"
 
+// Every test process, and the game binary that some tests start, hears nothing and opens no
+// window unless a test says otherwise. In sanitized builds the leak checker knows which leaks
+// belong to the system libraries (lsan.supp names each with its reason); the hooks serve this
+// process, the variables the programs it starts.
+namespace {
+struct TestEnvironment {
+    TestEnvironment() {
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("STILLBREATH_HEADLESS", "1", 0);
+        setenv("LSAN_OPTIONS", "suppressions=" STILLBREATH_LSAN_SUPPRESSIONS, 0);
+        setenv("UBSAN_OPTIONS", "print_stacktrace=1", 0);
+    }
+} testEnvironment;
+}  // namespace
+extern "C" const char* __lsan_default_options() { return "suppressions=" STILLBREATH_LSAN_SUPPRESSIONS; }
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver (Mesa's) is unloaded when a test's window closes, and what its globals held would
+// then look leaked to the leak checker, which no longer sees them. Libraries stay loaded until
+// the process ends.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 namespace sb::test {
 
 std::string inputScriptWithoutScreenshots(const std::string& file) {
