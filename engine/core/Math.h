@@ -1,6 +1,8 @@
 #pragma once
 // Vectors, rotations and the few helpers that game code uses. The axes are +X right,
 // +Y up, +Z forward; a positive turn about +Y turns forward toward right.
+#include <cmath>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -37,6 +39,12 @@ constexpr float kRadToDeg = 180.0f / kPi;
 inline Vec3 forward() { return {0, 0, 1}; }
 inline Vec3 right() { return {1, 0, 0}; }
 inline Vec3 up() { return {0, 1, 0}; }
+
+// No component is NaN or infinite.
+inline bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool isFinite(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // A vector of length at most 0.00001 normalises to zero.
 Vec3 normalized(const Vec3& v);

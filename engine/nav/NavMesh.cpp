@@ -54,24 +54,29 @@ bool heightIn(const Vec3& a, const Vec3& b, const Vec3& c, float x, float z, flo
 
 std::string NavMeshSettings::read(const Json& block) {
     if (!block.is_object()) return "\"navigation\" must be an object";
+    // Past these the bake's cell counts no longer fit its integers, and no walker is that big.
     struct Key {
         const char* name;
         float* value;
+        float min, max;
+        const char* range;
     };
-    const Key keys[] = {{"agentRadius", &agentRadius}, {"agentHeight", &agentHeight}, {"agentClimb", &agentClimb},
-                        {"agentSlope", &agentSlope},   {"cellSize", &cellSize},       {"cellHeight", &cellHeight}};
+    const Key keys[] = {{"agentRadius", &agentRadius, 0, 50, "from 0 to 50 metres"},
+                        {"agentHeight", &agentHeight, 0.01f, 100, "from 0.01 to 100 metres"},
+                        {"agentClimb", &agentClimb, 0, 100, "from 0 to 100 metres"},
+                        {"agentSlope", &agentSlope, 0, 89.9f, "from 0 to 89.9 degrees"},
+                        {"cellSize", &cellSize, 0.01f, 10, "from 0.01 to 10 metres"},
+                        {"cellHeight", &cellHeight, 0.01f, 10, "from 0.01 to 10 metres"}};
     for (auto& [key, value] : block.items()) {
         const Key* k = nullptr;
         for (auto& candidate : keys)
             if (key == candidate.name) k = &candidate;
         if (!k) return "navigation: unknown key \"" + key + "\"";
-        if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
-            return "navigation: \"" + key + "\" must be a number of at least 0";
-        *k->value = value.get<float>();
+        double v = value.is_number() ? value.get<double>() : 0;
+        if (!value.is_number() || !(v >= k->min && v <= k->max))
+            return "navigation: \"" + key + "\" must be a number " + k->range + ", got " + value.dump();
+        *k->value = float(v);
     }
-    if (cellSize < 0.01f || cellHeight < 0.01f) return "navigation: \"cellSize\" and \"cellHeight\" must be at least 0.01";
-    if (agentHeight <= 0) return "navigation: \"agentHeight\" must be more than 0";
-    if (agentSlope >= 90) return "navigation: \"agentSlope\" must be below 90 degrees";
     return {};
 }
 
@@ -185,6 +190,13 @@ std::unique_ptr<NavMesh> NavMesh::bake(const std::vector<Vec3>& vertices, const 
     for (const Vec3& v : vertices) {
         lo = glm::min(lo, v);
         hi = glm::max(hi, v);
+    }
+    // Cells are counted in ints: a level too wide for its cell size is refused before that.
+    Vec3 extent = hi - lo;
+    if (!math::isFinite(lo) || !math::isFinite(hi) || extent.x / s.cellSize > 1e6f || extent.z / s.cellSize > 1e6f ||
+        (extent.y + s.agentHeight) / s.cellHeight > 1e6f) {
+        error = "the level is too large for a cell size of " + std::to_string(s.cellSize) + " m";
+        return nullptr;
     }
     rcConfig cfg{};
     cfg.cs = s.cellSize;
@@ -346,7 +358,10 @@ std::unique_ptr<NavMesh> NavMesh::bake(const std::vector<Vec3>& vertices, const 
                 auto [t, i] = open.back();
                 open.pop_back();
                 const dtMeshTile* tile = mesh.getTile(t);
-                for (unsigned int k = tile->polys[i].firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+                // A link list never holds more links than its tile: the walk ends even on a broken one.
+                unsigned int walked = 0, most = unsigned(tile->header->maxLinkCount);
+                for (unsigned int k = tile->polys[i].firstLink; k != DT_NULL_LINK && k < most && walked < most;
+                     k = tile->links[k].next, ++walked) {
                     unsigned int salt, it, ip;
                     mesh.decodePolyId(tile->links[k].ref, salt, it, ip);
                     if (int(it) >= tileCount) continue;
@@ -372,12 +387,17 @@ int NavMesh::island(NavPolyRef ref) const {
 }
 
 bool NavMesh::findNearestInIsland(const Vec3& point, int island, NavPolyRef& ref, Vec3& nearest) const {
-    // Wide enough at last to hold the whole mesh, wherever the point is.
+    ref = 0;
+    if (!math::isFinite(point)) return false;
+    // Wide enough at last to hold the whole mesh, wherever the point is: each round looks four
+    // times as far, so a few dozen rounds reach past any float.
     Vec3 reach = glm::max(glm::abs(point - boundsMin_), glm::abs(point - boundsMax_)) + Vec3(1);
     float widest = std::max({reach.x, reach.y, reach.z});
     constexpr int kMaxPolys = 1024;
     dtPolyRef polys[kMaxPolys];
-    for (float extent = 2;; extent *= 4) {
+    constexpr int kMaxRounds = 64;
+    float extent = 2;
+    for (int round = 0; round < kMaxRounds; ++round, extent *= 4) {
         extent = std::min(extent, widest);
         Vec3 half(extent);
         int count = 0;
@@ -399,11 +419,13 @@ bool NavMesh::findNearestInIsland(const Vec3& point, int island, NavPolyRef& ref
         if (ref && std::sqrt(best) <= extent) return true;
         if (extent >= widest) return ref != 0;
     }
+    return ref != 0;
 }
 
 bool NavMesh::findNearest(const Vec3& point, const Vec3& halfExtents, NavPolyRef& ref, Vec3& nearest,
                           bool* overPoly) const {
     ref = 0;
+    if (!math::isFinite(point) || !math::isFinite(halfExtents)) return false;
     bool over = false;
     float pt[3];
     if (dtStatusFailed(query_->findNearestPoly(&point.x, &halfExtents.x, filter_.get(), &ref, pt, &over)) || !ref)
@@ -420,6 +442,7 @@ float NavMesh::height(NavPolyRef ref, const Vec3& point) const {
 }
 
 float NavMesh::ground(const Vec3& p) const {
+    if (!math::isFinite(p)) return p.y;
     int x = int((p.x - gridOrigin_.x) / kGroundCell), z = int((p.z - gridOrigin_.z) / kGroundCell);
     if (x < 0 || z < 0 || x >= gridWidth_ || z >= gridDepth_) return p.y;
     // The highest walkable surface at or a little above the mesh point, down to the mesh's

@@ -92,6 +92,7 @@ struct NavMeshAgent::State {
     bool onMesh = false;
     bool hasPath = false;
     bool stopped = false;
+    bool warnedNotFinite = false;
     dtPolyRef path[kMaxPath];
 
     // Finding the corners walks the whole corridor. They are found afresh for every new path and
@@ -151,6 +152,16 @@ void NavMeshAgent::OnDisable() {
     }
 }
 
+bool NavMeshAgent::refuseNotFinite(bool finite, const char* what) {
+    if (finite) return false;
+    if (state_ && !state_->warnedNotFinite) {
+        state_->warnedNotFinite = true;
+        Log::warning("NavMeshAgent on '" + gameObject()->path() + "': " + what +
+                     " is not a finite number; ignored (said once)");
+    }
+    return true;
+}
+
 void NavMeshAgent::place() {
     State& s = *state_;
     s.onMesh = s.hasPath = false;
@@ -183,6 +194,7 @@ void NavMeshAgent::place() {
 }
 
 bool NavMeshAgent::setDestination(const Vec3& target) {
+    if (refuseNotFinite(math::isFinite(target), "a destination")) return false;
     if (!state_ || !state_->onMesh || !system_ || !system_->mesh()) return false;
     State& s = *state_;
     const NavMesh& mesh = *system_->mesh();
@@ -254,13 +266,14 @@ void NavMeshAgent::resetPath() {
 Vec3 NavMeshAgent::velocity() const { return state_ ? state_->velocity : Vec3(0); }
 
 void NavMeshAgent::setVelocity(const Vec3& velocity) {
+    if (refuseNotFinite(math::isFinite(velocity), "a velocity")) return;
     if (state_ && state_->onMesh) state_->velocity = horizontal(velocity);
 }
 
 bool NavMeshAgent::isOnNavMesh() const { return state_ && state_->onMesh; }
 
 bool NavMeshAgent::warp(const Vec3& position) {
-    if (!state_ || !system_) return false;
+    if (!state_ || !system_ || refuseNotFinite(math::isFinite(position), "a warp position")) return false;
     transform()->setPosition(position);
     place();
     return state_->onMesh;
@@ -270,6 +283,12 @@ void NavMeshAgent::move(float dt) {
     State& s = *state_;
     const NavMesh* mesh = system_->mesh();
     if (!mesh || !s.onMesh) return;
+    // Code may set any number: one that is not finite stands the agent still rather than reach
+    // its object's pose.
+    if (refuseNotFinite(std::isfinite(speed) && std::isfinite(acceleration) && std::isfinite(angularSpeed) &&
+                            std::isfinite(stoppingDistance) && std::isfinite(baseOffset),
+                        "a steering value (speed, acceleration, angularSpeed, stoppingDistance, baseOffset)"))
+        return;
     Transform* t = transform();
     if (math::distance(t->position(), s.written) > kMovedByCode) {
         // Code put the object somewhere else: stand there, and head on for the same place.

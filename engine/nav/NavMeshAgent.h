@@ -60,6 +60,8 @@ private:
     void move(float dt);
     // Puts the agent on the mesh under its object (or reports that it is off it).
     void place();
+    // True (with one warning per agent) when a value handed in is not finite.
+    bool refuseNotFinite(bool finite, const char* what);
 
     NavigationSystem* system_ = nullptr;
     std::unique_ptr<State> state_;

@@ -3,6 +3,9 @@
 // kinematic body that follows its agent.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/data/SceneFile.h"
@@ -326,10 +329,69 @@ TEST(NavMeshAgent, TheSceneSettingsGiveTheBakesAgentSize) {
         ASSERT_TRUE(agent->setDestination({0, 0, 3}));
         EXPECT_EQ(agent->remainingDistance() < 6.5f, c.throughTheGap) << agent->remainingDistance();
     }
+}
+
+TEST(NavMeshAgent, AgentSizesOutsideTheirRangeRefuseTheScene) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("agentRadius": "wide")", R"("agentRadius" must be a number from 0 to 50 metres, got "wide")"},
+        {R"("agentRadius": 4e8)", R"("agentRadius" must be a number from 0 to 50 metres, got 400000000.0)"},
+        {R"("agentHeight": 0)", R"("agentHeight" must be a number from 0.01 to 100 metres)"},
+        {R"("agentHeight": 5e8)", R"("agentHeight" must be a number from 0.01 to 100 metres)"},
+        {R"("agentClimb": -1)", R"("agentClimb" must be a number from 0 to 100 metres)"},
+        {R"("agentSlope": 90)", R"("agentSlope" must be a number from 0 to 89.9 degrees)"},
+        {R"("cellSize": 0.001)", R"("cellSize" must be a number from 0.01 to 10 metres)"},
+        {R"("cellHeight": 1e30)", R"("cellHeight" must be a number from 0.01 to 10 metres)"},
+    };
+    for (auto& [setting, message] : cases) {
+        Harness h;
+        std::string error = h.loadSceneText(std::string(R"({"settings": {"navigation": {)") + setting +
+                                            R"(}}, "objects": [{"name": "Floor", "components": [{"type": "BoxCollider"}]}]})");
+        EXPECT_NE(error.find(std::string("TestScene.json: settings: navigation: ") + message), std::string::npos)
+            << setting << " -> " << error;
+    }
+}
+
+TEST(NavMeshAgent, ValuesThatAreNotFiniteNeverReachTheAgent) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::function<bool(NavMeshAgent&)> act;  // whether the call was taken
+    };
+    const Case cases[] = {
+        {"destination", [&](NavMeshAgent& a) { return a.setDestination({nan, 0, 5}); }},
+        {"warp", [&](NavMeshAgent& a) { return a.warp({0, inf, 0}); }},
+        {"velocity", [&](NavMeshAgent& a) { a.setVelocity({inf, 0, 0}); return math::length(a.velocity()) > 0; }},
+        {"speed", [&](NavMeshAgent& a) { a.speed = nan; return a.setDestination({0, 0, 5}) && false; }},
+        {"baseOffset", [&](NavMeshAgent& a) { a.baseOffset = -inf; return a.setDestination({0, 0, 5}) && false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.buildScene([](Scene& s) {
+            floorAndWall(s);
+            makeAgent(s, {0, 0, -5});
+        });
+        auto* agent = h.get<NavMeshAgent>("Agent");
+        Transform* t = h.find("Agent")->transform();
+        Vec3 before = t->position();
+        EXPECT_FALSE(c.act(*agent));
+        EXPECT_FALSE(c.act(*agent));
+        h.step(30);
+        EXPECT_EQ(t->position(), before);
+        EXPECT_TRUE(agent->isOnNavMesh());
+        EXPECT_EQ(h.log().count("is not a finite number; ignored"), 1);
+    }
+    // A destination far beyond the mesh, but finite, still gives the nearest reachable point.
     Harness h;
-    EXPECT_NE(h.loadSceneText(R"({"settings": {"navigation": {"agentRadius": "wide"}}, "objects": []})")
-                  .find("TestScene.json: settings: navigation: \"agentRadius\" must be a number"),
-              std::string::npos);
+    h.buildScene([](Scene& s) {
+        floorAndWall(s);
+        makeAgent(s, {0, 0, -5});
+    });
+    auto* agent = h.get<NavMeshAgent>("Agent");
+    ASSERT_TRUE(agent->setDestination({1e6f, 0, -1e6f}));
+    EXPECT_TRUE(math::isFinite(h.get<NavMeshAgent>("Agent")->velocity()));
+    h.run(1);
+    EXPECT_TRUE(math::isFinite(h.find("Agent")->transform()->position()));
 }
 
 TEST(NavMeshAgent, AKinematicBodyOnTheAgentFollowsIt) {
