@@ -1,13 +1,16 @@
 // The first level played from the demo's own input script: the card is picked up and shown in
 // the inventory, the note beside it is read, the breath is held, a recorder plays, the creature
-// patrols, finds and chases the player and kills, the death camera falls, the game-over screen
-// stops time, and the restart brings the level back as it was.
+// patrols, finds and chases the player, who hides in a wardrobe; it waits outside and kills the
+// player who comes out, the death camera falls, the game-over screen stops time, and the restart
+// brings the level back as it was.
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/PostProcess.h"
 #include "engine/ui/Image.h"
@@ -116,12 +119,31 @@ TEST(Level01Playthrough, TheDemoRunEndsInDeathAndARestart) {
     EXPECT_TRUE(h.find("Canvas/SubtitlePanel")->activeSelf());
     EXPECT_EQ(h.get<Text>("Canvas/SubtitlePanel/Line")->text, stringTable("AudioLogs")["log.corridor"]["en"]);
 
-    // Out of the lab it comes; it finds the player in the corridor, chases and kills.
-    run.until(13.6);
-    ASSERT_GE(run.states().size(), 3u);
+    // Out of the lab it comes; it finds the player in the corridor and chases.
+    run.until(12.4);
+    ASSERT_GE(run.states().size(), 2u);
     EXPECT_EQ(run.states().front(), State::Patrolling);
     EXPECT_EQ(run.states()[1] == State::Roaring ? run.states()[2] : run.states()[1], State::Chasing);
+
+    // The player hides in the reception's wardrobe: out of sight, and the creature, hunting close
+    // by, comes to wait at its exit.
+    const char* wardrobe = "Furniture/ReceptionWardrobe";
+    Component* spot = h.find(wardrobe)->getComponent(*TypeRegistry::find("HidingSpot"));
+    run.until(13.6);
+    EXPECT_EQ(state(spot, "isPlayerInside"), true);
+    EXPECT_FALSE(h.get<Collider>("Player")->enabled());
+    EXPECT_EQ(run.states().back(), State::Camping);
+    EXPECT_EQ(state(run.creature(), "campingTarget"), std::string(wardrobe) + "/Exit");
+    run.until(15.4);
+    EXPECT_TRUE(run.creature()->agent->isStopped()) << "arrived, and waiting";
+    EXPECT_LT(math::distance(run.creature()->transform()->position(), h.find(std::string(wardrobe) + "/Exit")->transform()->position()),
+              1.5f);
+    EXPECT_FALSE(h.get<game::PlayerMovement>("Player")->isDead);
+
+    // Out again, next to it: it kills at once.
+    run.until(16.3);
     EXPECT_EQ(run.states().back(), State::Attacking);
+    EXPECT_EQ(run.states()[run.states().size() - 2], State::Camping);
     EXPECT_TRUE(h.get<game::PlayerMovement>("Player")->isDead);
     EXPECT_TRUE(h.get<game::GameManager>("GameSystems")->gameOver());
     // The death camera: detached from the body, falling on a body of its own.
@@ -133,14 +155,14 @@ TEST(Level01Playthrough, TheDemoRunEndsInDeathAndARestart) {
     EXPECT_EQ(Time::timeScale(), 1.0f);
 
     // Four seconds on: the game-over panel at time scale 0, the pointer free.
-    run.until(17.8);
+    run.until(20.2);
     EXPECT_TRUE(h.find("Canvas/GameOverPanel")->activeSelf());
     EXPECT_EQ(Time::timeScale(), 0.0f);
     EXPECT_TRUE(Input::pointerVisible());
     EXPECT_FALSE(Input::pointerLocked());
 
     // Restart: the level again, from its start.
-    run.until(19.3);
+    run.until(21.7);
     EXPECT_EQ(SceneManager::activeSceneName(), "Level_01");
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_TRUE(Input::pointerLocked());
@@ -150,6 +172,7 @@ TEST(Level01Playthrough, TheDemoRunEndsInDeathAndARestart) {
     EXPECT_FALSE(h.get<game::PlayerMovement>("Player")->isDead);
     EXPECT_EQ(h.find("Player/PlayerCamera")->transform()->parent()->gameObject()->name(), "Player");
     EXPECT_EQ(run.creature()->currentState, State::Patrolling);
+    EXPECT_EQ(state(h.find(wardrobe)->getComponent(*TypeRegistry::find("HidingSpot")), "isPlayerInside"), false);
     EXPECT_FALSE(h.find("Canvas/SubtitlePanel")->activeSelf());
     for (auto& line : h.log().lines()) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
 }
