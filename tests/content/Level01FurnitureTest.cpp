@@ -41,14 +41,17 @@ void pressE(Harness& h, double seconds) {
     h.run(seconds);
 }
 
+// A piece of furniture and where a player stands to use it.
+struct Piece {
+    const char* path;
+    Vec3 standAt;
+    float yaw;
+};
+
 }  // namespace
 
 TEST(Level01Furniture, EveryCabinetOpensAndClosesFromWhereThePlayerStands) {
-    struct Case {
-        const char* path;
-        Vec3 standAt;
-        float yaw;
-    } cases[] = {
+    const Piece cases[] = {
         {"Furniture/ReceptionCupboard", {-2.3f, 1, 1.3f}, -90},
         {"Furniture/StorageCabinet", {-8.5f, 1, 13.2f}, 180},
         {"Furniture/FilingCabinet", {-5.2f, 1, 16.9f}, 0},
@@ -104,11 +107,7 @@ TEST(Level01Furniture, TheStorageWardrobesBodyFallsOutOnceAndLiesInFrontOfIt) {
 }
 
 TEST(Level01Furniture, BothHidingPlacesTakeThePlayerInAndLetItOut) {
-    struct Case {
-        const char* path;
-        Vec3 standAt;
-        float yaw;
-    } cases[] = {
+    const Piece cases[] = {
         {"Furniture/ReceptionWardrobe", {3, 1, 6.6f}, 0},
         {"Furniture/StorageLocker", {-4, 1, 13.4f}, 180},
     };
