@@ -73,7 +73,7 @@ TEST(Level01Furniture, EveryCabinetOpensAndClosesFromWhereThePlayerStands) {
 TEST(Level01Furniture, TheStorageWardrobesBodyFallsOutOnceAndLiesInFrontOfIt) {
     const std::string wardrobe = "Furniture/StorageWardrobe";
     Harness h;
-    standAt(h, {-6.4f, 1, 16.4f}, -35);  // beside its front, out of the way of the body
+    standAt(h, {-8.0f, 1, 16.4f}, -35);  // beside its front, out of the way of the body
     ASSERT_TRUE(h.find("Canvas/PromptPC")->activeSelf());
     const std::vector<std::string> bones = {"Pelvis", "Pelvis/Spine", "Pelvis/Spine/Head", "Pelvis/Spine/ArmL",
                                             "Pelvis/Spine/ArmR", "Pelvis/LegL", "Pelvis/LegR"};
