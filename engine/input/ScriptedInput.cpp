@@ -137,6 +137,12 @@ std::string ScriptedInput::parseFile(const std::string& file, std::vector<InputE
     return parse(text, file, out);
 }
 
+void ScriptedInput::append(std::vector<InputEvent> more) {
+    events_.insert(events_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    std::stable_sort(events_.begin() + std::ptrdiff_t(next_), events_.end(),
+                     [](auto& a, auto& b) { return a.time < b.time; });
+}
+
 void ScriptedInput::attach(EngineCore& engine) {
     engine.inputHooks().push_back([this, &engine] { apply(engine, engine.clock().unscaledTime); });
 }

@@ -42,6 +42,10 @@ public:
     // Plays the script on this engine from its next frame.
     void attach(EngineCore& engine);
     bool finished() const { return next_ >= events_.size(); }
+    // Adds events to those still to come, in time order: a script that grows while it plays, as
+    // a test's player writes its input a frame ahead. An event already due applies in the next
+    // frame.
+    void append(std::vector<InputEvent> more);
     // Applies the events due by `time` to the engine's input state (called at frame step 1).
     void apply(EngineCore& engine, double time);
 

@@ -109,3 +109,27 @@ TEST(ScriptedInput, AppliesEventsInTheFirstFrameThatReachesThem) {
     h.step(2);
     EXPECT_TRUE(h.engine().quitRequested());
 }
+
+TEST(ScriptedInput, EventsAppendedWhilePlayingApplyInTheirFrames) {
+    test::Harness h;
+    h.buildScene([](Scene& s) { s.createObject("A"); });
+    auto parse = [](const char* text) {
+        std::vector<InputEvent> events;
+        EXPECT_EQ(ScriptedInput::parse(text, "more", events), "");
+        return events;
+    };
+    ScriptedInput script(parse("0 key W down\n0.1 key W up"));
+    script.attach(h.engine());
+    h.step(2);
+    EXPECT_TRUE(Input::getKey(KeyCode::W));
+    // Before an event still to come, and already due: it applies in the next frame.
+    script.append(parse("0.01 key E press"));
+    h.step();
+    EXPECT_TRUE(Input::getKeyDown(KeyCode::E));
+    h.step();
+    EXPECT_FALSE(Input::getKey(KeyCode::E)) << "a press lasts one frame";
+    EXPECT_TRUE(Input::getKey(KeyCode::W));
+    h.step(3);  // the frame at 0.1
+    EXPECT_FALSE(Input::getKey(KeyCode::W));
+    EXPECT_TRUE(script.finished());
+}
