@@ -12,6 +12,8 @@ void Light::describe(TypeBuilder<Light>& t) {
     t.field("intensity", &Light::intensity).range(0, 8);
     t.field("range", &Light::range).tooltip("Metres; the light fades to nothing there");
     t.field("spotAngle", &Light::spotAngle).tooltip("The whole cone of a spot light, in degrees").range(1, 179);
+    t.field("castShadows", &Light::castShadows)
+        .tooltip("Shadows of the meshes in its reach, as the shadow quality allows (spot lights first)");
 }
 
 void Light::OnEnable() { RenderScene::add(renderSceneOf(*this).lights_, this); }

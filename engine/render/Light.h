@@ -17,6 +17,7 @@ public:
     float intensity = 1;
     float range = 10;      // metres; point and spot light fades to nothing there
     float spotAngle = 30;  // degrees, the whole cone
+    bool castShadows = false;  // what the renderer's shadow budget allows: the key light always casts
 
     void OnEnable() override;
     void OnDisable() override;

@@ -4,7 +4,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/SceneFile.h"
+#include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace sb {
@@ -45,6 +47,10 @@ std::string RenderScene::readEnvironment(const Json& settings, Environment& out)
         return "settings: \"ambientLight\" must be [r, g, b]";
     if (settings.contains("background") && !readColor(settings["background"], out.background))
         return "settings: \"background\" must be [r, g, b]";
+    if (settings.contains("keyLight")) {
+        if (!settings["keyLight"].is_string()) return "settings: \"keyLight\" must be the scene path of a light";
+        out.keyLight = settings["keyLight"].get<std::string>();
+    }
     if (!settings.contains("fog")) return {};
     const Json& fog = settings["fog"];
     if (!fog.is_object()) return "settings: \"fog\" must be an object with \"color\" and \"density\" or \"start\" and \"end\"";
@@ -77,11 +83,18 @@ std::string checkEnvironment(const std::string& key, const Json& value) {
 sceneio::SettingDeclaration ambientSetting("ambientLight", [](const Json& v) { return checkEnvironment("ambientLight", v); });
 sceneio::SettingDeclaration backgroundSetting("background", [](const Json& v) { return checkEnvironment("background", v); });
 sceneio::SettingDeclaration fogSetting("fog", [](const Json& v) { return checkEnvironment("fog", v); });
+sceneio::SettingDeclaration keyLightSetting("keyLight", [](const Json& v) { return checkEnvironment("keyLight", v); });
 }  // namespace
 
 void RenderScene::sceneLoaded() {
+    std::string where = scene().file().empty() ? scene().name() : scene().file();
     if (auto error = readEnvironment(sceneio::settings(scene()), environment_); !error.empty())
-        Log::error((scene().file().empty() ? scene().name() : scene().file()) + ": " + error);
+        Log::error(where + ": " + error);
+    if (environment_.keyLight.empty()) return;
+    GameObject* o = scene().find(environment_.keyLight);
+    Light* light = o ? o->getComponent<Light>() : nullptr;
+    if (!light) Log::error(where + ": settings: \"keyLight\": no light at \"" + environment_.keyLight + "\"");
+    keyLight_ = Ref<Light>(light);
 }
 
 void RenderScene::afterUpdate(float dt) {

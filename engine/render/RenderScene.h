@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Json.h"
 
@@ -26,6 +27,7 @@ struct Environment {
     Color fogColor{0.5f, 0.5f, 0.5f, 1};
     float fogDensity = 0.05f;        // exponential: 1 - exp(-(density * distance)^2)
     float fogStart = 0, fogEnd = 100;  // linear
+    std::string keyLight;  // the scene path of the light that always casts shadows, if any
 };
 
 class RenderScene : public SceneSystem {
@@ -36,6 +38,8 @@ public:
     // The camera that draws the 3D view: of the enabled cameras, the one of highest depth; of
     // equal depths, the one enabled last. Null when there is none.
     Camera* viewCamera() const;
+    // The light the scene chose to shadow whatever else the shadow budget allows; null if none.
+    const Light* keyLight() const { return keyLight_.get(); }
 
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Light*>& lights() const { return lights_; }
@@ -65,12 +69,13 @@ public:
     void sceneLoaded() override;
     void afterUpdate(float dt) override;
 
-    // Reads the "ambientLight", "background" and "fog" settings; returns an error naming the
-    // setting, empty on success (the defaults stay for what is wrong).
+    // Reads the "ambientLight", "background", "fog" and "keyLight" settings; returns an error
+    // naming the setting, empty on success (the defaults stay for what is wrong).
     static std::string readEnvironment(const Json& settings, Environment& out);
 
 private:
     Environment environment_;
+    Ref<Light> keyLight_;
 };
 
 // The scene's render lists, for components registering from OnEnable/OnDisable.

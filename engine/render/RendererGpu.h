@@ -1,7 +1,8 @@
 #pragma once
 // Inside the render module only: the renderer's GL objects, shared by the files that implement
 // it (Renderer.cpp: the frame and screenshots; RendererResources.cpp: shaders, meshes, textures
-// and targets; ViewPass.cpp: the 3D view; ScreenPass.cpp: post-processing and the UI overlay).
+// and targets; ViewPass.cpp: the 3D view; ScreenPass.cpp: post-processing and the UI overlay;
+// ShadowAtlas.cpp: the shadow maps).
 #include <epoxy/gl.h>
 
 #include <array>
@@ -11,15 +12,20 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShadowAtlas.h"
 
 namespace sb {
 
 namespace render_detail {
 
 constexpr int kMaxLights = 8;  // per object: the ones that reach it most
+constexpr float kAnisotropy = 4;  // samples along a slanted surface, where a GPU offers it
 
+// Attributes aPosition, aNormal, aUv; uTiling: xyz the object's size along its own axes over the
+// tile size, w 1 to map boxes and planes per face, 0 to scale the mesh's own coordinates by xy.
 extern const char* const kMeshVertex;
 extern const char* const kFog;
+// Needs the fog and ShadowAtlas::kSampling before it.
 extern const char* const kMeshFragment;
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
@@ -59,7 +65,12 @@ struct Target {
 // The mesh program's per-draw uniforms, looked up once.
 struct MeshUniforms {
     GLint model, normalMatrix, color, emission, lightCount, lightPosition, lightColor, lightDirection;
+    GLint tiling, hasNormalMap, lightShadow, shadowedLights;
     void find(Program& p) {
+        tiling = p["uTiling"];
+        hasNormalMap = p["uHasNormalMap"];
+        lightShadow = p["uLightShadow"];
+        shadowedLights = p["uShadowedLights"];
         model = p["uModel"];
         normalMatrix = p["uNormalMatrix"];
         color = p["uColor"];
@@ -77,7 +88,9 @@ struct Renderer::Gpu {
     bool gles = false;
     using Program = render_detail::Program;
     using Target = render_detail::Target;
-    Program mesh, particle, post, overlay;
+    Program mesh, particle, post, overlay, depth;
+    ShadowAtlas shadows;
+    bool floatScene = false;  // the 3D view renders into half floats (else 10 bits a channel)
     render_detail::MeshUniforms meshUniforms{};
     std::array<render_detail::GpuMesh, 5> meshes;
     GLuint emptyVao = 0;
@@ -88,9 +101,11 @@ struct Renderer::Gpu {
     Target scene, final;
     std::map<GLuint, const Texture*> owners;
     std::vector<float> instanceData;
+    std::vector<ShadowCaster> casters;
+    std::vector<const Light*> shadowLights;
     std::vector<render_detail::OverlayVertex> overlayData;
 
-    std::string build(Program& p, const char* vertex, const char* fragment, bool fog);
+    std::string build(Program& p, const char* vertex, const std::string& fragment, bool fog);
     GLuint texture(const Texture& t);
     void release(const Texture& t);
     void resize(Target& t, int w, int h, bool depth);

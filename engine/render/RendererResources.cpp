@@ -1,5 +1,6 @@
 // The renderer's GL resources: shader programs, the primitive meshes, textures uploaded on
 // first use, and the framebuffers it draws into.
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/core/Log.h"
@@ -15,6 +16,15 @@ namespace {
 // The renderer whose GL context textures are freed in.
 Renderer* g_renderer = nullptr;
 
+// Drawing on the CPU (Mesa's llvmpipe and softpipe, SwiftShader): no GPU to spend on extras.
+bool softwareRasteriser() {
+    auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    for (const char* kind : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
+        if (renderer.find(kind) != std::string::npos) return true;
+    return false;
+}
+
 std::string compile(GLuint shader, const std::string& source) {
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -28,7 +38,7 @@ std::string compile(GLuint shader, const std::string& source) {
 }
 }  // namespace
 
-std::string Renderer::Gpu::build(Program& p, const char* vertex, const char* fragment, bool fog) {
+std::string Renderer::Gpu::build(Program& p, const char* vertex, const std::string& fragment, bool fog) {
     std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     GLuint vs = glCreateShader(GL_VERTEX_SHADER), fs = glCreateShader(GL_FRAGMENT_SHADER);
     std::string error = compile(vs, header + vertex);
@@ -66,6 +76,8 @@ GLuint Renderer::Gpu::texture(const Texture& t) {
         glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+        // Surfaces seen far off or at a slant sample the smaller levels instead of shimmering.
+        glGenerateMipmap(GL_TEXTURE_2D);
         t.gpuVersion = t.version();
     }
     return t.gpuHandle;
@@ -83,7 +95,10 @@ void Renderer::Gpu::resize(Target& t, int w, int h, bool depth) {
     if (!t.fbo) glGenFramebuffers(1, &t.fbo);
     if (!t.color) glGenTextures(1, &t.color);
     glBindTexture(GL_TEXTURE_2D, t.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // The 3D view keeps more than 8 bits a channel, so the final pass can dither its darks.
+    if (!depth) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    else if (floatScene) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB10_A2, w, h, 0, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -101,7 +116,7 @@ void Renderer::Gpu::resize(Target& t, int w, int h, bool depth) {
 }
 
 Renderer::Gpu::~Gpu() {
-    for (Program* p : {&mesh, &particle, &post, &overlay})
+    for (Program* p : {&mesh, &particle, &post, &overlay, &depth})
         if (p->id) glDeleteProgram(p->id);
     for (GpuMesh& m : meshes) {
         glDeleteVertexArrays(1, &m.vao);
@@ -134,6 +149,21 @@ Renderer::~Renderer() {
     gpu_.reset();
 }
 
+ShadowQuality Renderer::chooseShadowQuality() const {
+    if (requestedShadows_) return *requestedShadows_;
+    return softwareRasteriser() ? ShadowQuality::Low : ShadowQuality::High;
+}
+
+void Renderer::setShadowQuality(ShadowQuality q) {
+    requestedShadows_ = q;
+    if (gpu_) gpu_->shadows.setQuality(q);
+}
+
+ShadowQuality Renderer::shadowQuality() const {
+    if (gpu_) return gpu_->shadows.quality();
+    return requestedShadows_.value_or(ShadowQuality::High);
+}
+
 bool Renderer::start() {
     started_ = true;
     auto* window = engine().system<Window>();
@@ -143,13 +173,15 @@ bool Renderer::start() {
     std::string error;
     struct {
         Program* program;
-        const char *vertex, *fragment;
+        const char* vertex;
+        std::string fragment;
         bool fog;
         const char* name;
-    } programs[] = {{&gpu->mesh, kMeshVertex, kMeshFragment, true, "mesh"},
+    } programs[] = {{&gpu->mesh, kMeshVertex, std::string(ShadowAtlas::kSampling) + kMeshFragment, true, "mesh"},
                     {&gpu->particle, kParticleVertex, kParticleFragment, true, "particle"},
                     {&gpu->post, kFullScreenVertex, kPostFragment, false, "post-processing"},
-                    {&gpu->overlay, kOverlayVertex, kOverlayFragment, false, "overlay"}};
+                    {&gpu->overlay, kOverlayVertex, kOverlayFragment, false, "overlay"},
+                    {&gpu->depth, ShadowAtlas::kDepthVertex, ShadowAtlas::kDepthFragment, false, "shadow"}};
     for (auto& p : programs) {
         error = gpu->build(*p.program, p.vertex, p.fragment, p.fog);
         if (!error.empty()) {
@@ -160,6 +192,11 @@ bool Renderer::start() {
     }
 
     gpu->meshUniforms.find(gpu->mesh);
+    gpu->shadows.start(gpu->depth.id);
+    gpu->shadows.setQuality(chooseShadowQuality());
+    // Half floats render on desktop GL and on ES with either colour-buffer extension.
+    gpu->floatScene = !gpu->gles || epoxy_has_gl_extension("GL_EXT_color_buffer_float") ||
+                      epoxy_has_gl_extension("GL_EXT_color_buffer_half_float");
 
     for (int i = 0; i < 5; ++i) {
         MeshData data = buildPrimitive(PrimitiveMesh(i));
@@ -222,7 +259,16 @@ bool Renderer::start() {
     glBindTexture(GL_TEXTURE_2D, gpu->white);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glGenSamplers(1, &gpu->repeatSampler);
-    glSamplerParameteri(gpu->repeatSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(gpu->repeatSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // A software rasteriser pays for every extra sample on the CPU (and llvmpipe's smears
+    // magnified texels), so it filters along the slant on a GPU only.
+    bool anisotropic = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    if (anisotropic && !softwareRasteriser()) {
+        float most = 1;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+        glSamplerParameterf(gpu->repeatSampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(most, kAnisotropy));
+    }
     glSamplerParameteri(gpu->repeatSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(gpu->repeatSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(gpu->repeatSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);

@@ -1,5 +1,11 @@
 // The renderer's shaders. They keep to GLSL ES 3.00; only the first line differs between desktop
 // and ES (RendererResources.cpp adds it), so an Android build needs no new shader.
+//
+// Lit surfaces: textures repeat at the object's world size (boxes and planes per face, the round
+// meshes along their own coordinates), an optional normal map bends the normal per pixel, up to
+// 8 lights with their shadows from the ShadowAtlas (whose sampling code goes before the mesh
+// fragment shader), ambient light, emission and fog. The final pass: exposure, the vignette,
+// and a dither of about one 8-bit step so dark gradients do not band (black and white stay exact).
 #include "engine/render/RendererGpu.h"
 
 namespace sb::render_detail {
@@ -11,6 +17,7 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
+uniform vec4 uTiling;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -18,7 +25,17 @@ void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
-    vUv = aUv;
+    if (uTiling.w > 0.5) {
+        // Metres across each face over the tile size, from the middle of the object; seen from
+        // outside, u runs to the right and v down, so pictures on walls stand upright.
+        vec3 p = aPosition * uTiling.xyz;
+        vec3 a = abs(aNormal);
+        if (a.x > 0.5) vUv = vec2(p.z * sign(aNormal.x), -p.y);
+        else if (a.y > 0.5) vUv = vec2(p.x, -p.z * sign(aNormal.y));
+        else vUv = vec2(-p.x * sign(aNormal.z), -p.y);
+    } else {
+        vUv = aUv * uTiling.xy;
+    }
     gl_Position = uViewProjection * world;
 }
 )";
@@ -45,15 +62,33 @@ in vec2 vUv;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTexture;
+uniform sampler2D uNormalMap;
+uniform float uHasNormalMap;
 uniform vec3 uAmbient;
 uniform int uLightCount;
 uniform vec4 uLightPosition[kMaxLights];   // xyz; w: 0 point, 1 spot, 2 directional
 uniform vec4 uLightColor[kMaxLights];      // colour times intensity; w: 1 / range^2
 uniform vec4 uLightDirection[kMaxLights];  // where it shines; w: cosine of half the cone
 out vec4 fragColor;
+
+// The normal map's normal in the world, on a frame made from how position and texture
+// coordinates change across the pixel (no tangents stored in the meshes).
+vec3 bentNormal(vec3 n) {
+    vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
+    vec2 duv1 = dFdx(vUv), duv2 = dFdy(vUv);
+    vec3 dp2perp = cross(dp2, n), dp1perp = cross(n, dp1);
+    vec3 t = dp2perp * duv1.x + dp1perp * duv2.x;
+    vec3 b = dp2perp * duv1.y + dp1perp * duv2.y;
+    float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20));
+    scale *= dot(n, cross(dp1, dp2)) < 0.0 ? -1.0 : 1.0;
+    vec3 m = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
+    return normalize(mat3(t * scale, b * scale, n) * m);
+}
+
 void main() {
     vec4 albedo = uColor * texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
+    vec3 shading = uHasNormalMap > 0.5 ? bentNormal(n) : n;
     vec3 light = uAmbient;
     for (int i = 0; i < uLightCount; ++i) {
         vec4 p = uLightPosition[i];
@@ -72,7 +107,11 @@ void main() {
                 att *= smoothstep(outer, mix(outer, 1.0, 0.25), dot(-l, uLightDirection[i].xyz));
             }
         }
-        light += uLightColor[i].rgb * (max(dot(n, l), 0.0) * att);
+        // Lit only from in front of the surface itself, whatever its normal map says.
+        float facing = dot(n, l) > 0.0 ? max(dot(shading, l), 0.0) : 0.0;
+        float amount = facing * att;
+        if (amount > 0.0) amount *= shadowAt(i, vWorld, n, p.xyz);
+        light += uLightColor[i].rgb * amount;
     }
     vec3 c = albedo.rgb * light + uEmission;
     fragColor = vec4(applyFog(c, vWorld), albedo.a);
@@ -126,12 +165,18 @@ uniform float uExposure;
 uniform float uVignette;
 uniform vec4 uVignetteColor;
 out vec4 fragColor;
+// Noise in 0..1 that changes from pixel to pixel without a pattern the eye picks up.
+float noise(vec2 p) { return fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715)))); }
 void main() {
     vec3 c = texture(uScene, vUv).rgb * uExposure;
     vec2 d = (vUv - 0.5) * 2.0;
     float r2 = dot(d, d) * 0.5;  // 0 at the centre, 1 in the corners
     float amount = smoothstep(0.0, 1.0, clamp(r2 * uVignette * 2.0, 0.0, 1.0));
-    c = mix(c, uVignetteColor.rgb, amount * uVignetteColor.a);
+    c = clamp(mix(c, uVignetteColor.rgb, amount * uVignetteColor.a), 0.0, 1.0);
+    // Up to one 8-bit step either way (two noises: triangular, so the grain does not follow the
+    // picture), faded out within a step of black and white so those stay exact.
+    float dither = noise(gl_FragCoord.xy) + noise(gl_FragCoord.xy + vec2(57.0, 23.0)) - 1.0;
+    c += dither * clamp(min(c, 1.0 - c) * 255.0, 0.0, 1.0) / 255.0;
     fragColor = vec4(c, 1.0);
 }
 )";

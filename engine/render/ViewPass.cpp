@@ -1,5 +1,6 @@
-// The renderer's 3D view: the meshes of the view camera, opaque near to far and see-through far
-// to near, lit per pixel by the lights that reach each most, then the particles.
+// The renderer's 3D view: the shadow maps that changed, then the meshes of the view camera,
+// opaque near to far and see-through far to near, lit per pixel by the lights that reach each
+// most, then the particles.
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +23,7 @@ struct DrawItem {
     Vec3 centre;
     float radius;
     float distance;
+    Vec4 tiling;
 };
 
 // A sphere wholly outside one of the six planes of the view is not drawn.
@@ -45,11 +47,37 @@ struct Frustum {
 };
 
 struct LightData {
+    const Light* light;
     Vec4 position, color, direction;
     Vec3 centre;
     float range;
     bool directional;
 };
+
+// uTiling of the mesh shader: how many texture repeats the mesh's own axes (boxes and planes) or
+// its own coordinates (round meshes: around and along) span at the object's size.
+Vec4 tilingOf(PrimitiveMesh mesh, const Vec3& scale, float tileSize) {
+    if (tileSize <= 0) return {1, 1, 1, 0};
+    Vec3 s = scale / tileSize;
+    float around = math::kPi * std::max(s.x, s.z);
+    switch (mesh) {
+        case PrimitiveMesh::Box:
+        case PrimitiveMesh::Plane: return {s, 1};
+        case PrimitiveMesh::Sphere: return {around, around * 0.5f, 0, 0};
+        case PrimitiveMesh::Capsule:
+        case PrimitiveMesh::Cylinder: return {around, 2 * s.y, 0, 0};
+    }
+    return {1, 1, 1, 0};
+}
+
+Vec3 halfExtentsOf(PrimitiveMesh mesh) {
+    switch (mesh) {
+        case PrimitiveMesh::Plane: return {0.5f, 0, 0.5f};
+        case PrimitiveMesh::Capsule:
+        case PrimitiveMesh::Cylinder: return {0.5f, 1, 0.5f};
+        default: return Vec3(0.5f);
+    }
+}
 }  // namespace
 
 void Renderer::drawView(RenderScene& rs, int w, int h) {
@@ -84,6 +112,7 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
         for (const Light* l : rs.lights()) {
             if (l->intensity <= 0) continue;
             LightData d;
+            d.light = l;
             Transform* t = l->transform();
             d.centre = t->position();
             d.range = std::max(l->range, 0.001f);
@@ -98,17 +127,30 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
         }
         stats_.lights = int(lights.size());
 
+        // Every opaque mesh casts, seen or not: what stands outside the view still shadows it.
         std::vector<DrawItem> opaque, translucent;
+        g.casters.clear();
         for (const MeshRenderer* m : rs.meshRenderers()) {
             Transform* t = m->transform();
             Mat4 model = t->localToWorldMatrix();
             Vec3 centre(model[3]);
             Vec3 scale(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2])));
-            float radius = g.meshes[size_t(m->mesh)].radius * std::max({scale.x, scale.y, scale.z});
+            const GpuMesh& mesh = g.meshes[size_t(m->mesh)];
+            float radius = mesh.radius * std::max({scale.x, scale.y, scale.z});
+            bool seeThrough = m->color.a < 0.999f;
+            if (m->castShadows && !seeThrough)
+                g.casters.push_back({mesh.vao, int(mesh.count), model, centre, radius, halfExtentsOf(m->mesh)});
             if (!frustum.sees(centre, radius)) continue;
-            DrawItem item{m, model, centre, radius, glm::distance(centre, eye)};
-            (m->color.a < 0.999f ? translucent : opaque).push_back(item);
+            DrawItem item{m, model, centre, radius, glm::distance(centre, eye), tilingOf(m->mesh, scale, m->tileSize)};
+            (seeThrough ? translucent : opaque).push_back(item);
         }
+        g.shadowLights.clear();
+        for (const LightData& l : lights) g.shadowLights.push_back(l.light);
+        g.shadows.update(g.shadowLights, rs.keyLight(), g.casters, eye);
+        stats_.shadowTilesDrawn = g.shadows.tilesDrawnLastFrame();
+        stats_.shadowedLights = g.shadows.shadowedLights();
+        glBindFramebuffer(GL_FRAMEBUFFER, g.scene.fbo);
+        glViewport(0, 0, w, h);
         // Near to far saves shading hidden surfaces; see-through ones go last, far to near.
         std::sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
         std::sort(translucent.begin(), translucent.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
@@ -119,9 +161,12 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
         glUniformMatrix4fv(mp["uViewProjection"], 1, GL_FALSE, &viewProjection[0][0]);
         glUniform3f(mp["uAmbient"], env.ambient.r, env.ambient.g, env.ambient.b);
         glUniform1i(mp["uTexture"], 0);
+        glUniform1i(mp["uNormalMap"], 1);
         setFog(mp);
+        g.shadows.bind(mp.id, 2);
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, g.repeatSampler);
+        glBindSampler(1, g.repeatSampler);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
@@ -131,7 +176,7 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
         glFrontFace(GL_CW);
 
         std::vector<std::pair<float, int>> ranked;
-        Vec4 lp[kMaxLights], lc[kMaxLights], ld[kMaxLights];
+        Vec4 lp[kMaxLights], lc[kMaxLights], ld[kMaxLights], ls[kMaxLights];
         auto drawItem = [&](const DrawItem& item) {
             const MeshRenderer* m = item.renderer;
             // The lights that reach this object, strongest first.
@@ -151,23 +196,39 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
             }
             std::sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first > b.first; });
             int count = std::min(int(ranked.size()), kMaxLights);
+            // Of the lights it gets, the ones with shadow maps go first (the shader's first loop).
+            std::stable_partition(ranked.begin(), ranked.begin() + count, [&](const std::pair<float, int>& r) {
+                return g.shadows.firstTile(lights[size_t(r.second)].light) >= 0;
+            });
+            int shadowed = 0;
             for (int i = 0; i < count; ++i) {
                 const LightData& l = lights[size_t(ranked[size_t(i)].second)];
                 lp[i] = l.position;
                 lc[i] = l.color;
                 ld[i] = l.direction;
+                ls[i] = g.shadows.lightInfo(l.light);
+                shadowed += ls[i].x >= 0;
             }
             glUniform1i(mu.lightCount, count);
+            glUniform1i(mu.shadowedLights, shadowed);
             if (count > 0) {
                 glUniform4fv(mu.lightPosition, count, &lp[0].x);
                 glUniform4fv(mu.lightColor, count, &lc[0].x);
                 glUniform4fv(mu.lightDirection, count, &ld[0].x);
+                glUniform4fv(mu.lightShadow, count, &ls[0].x);
             }
             Mat3 normalMatrix = glm::transpose(glm::inverse(Mat3(item.model)));
             glUniformMatrix4fv(mu.model, 1, GL_FALSE, &item.model[0][0]);
             glUniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
             glUniform4f(mu.color, m->color.r, m->color.g, m->color.b, m->color.a);
             glUniform3f(mu.emission, m->emission.r, m->emission.g, m->emission.b);
+            glUniform4fv(mu.tiling, 1, &item.tiling.x);
+            glUniform1f(mu.hasNormalMap, m->normalMap ? 1.0f : 0.0f);
+            if (m->normalMap) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, g.texture(*m->normalMap));
+                glActiveTexture(GL_TEXTURE0);
+            }
             glBindTexture(GL_TEXTURE_2D, m->texture ? g.texture(*m->texture) : g.white);
             const GpuMesh& mesh = g.meshes[size_t(m->mesh)];
             glBindVertexArray(mesh.vao);

@@ -125,6 +125,8 @@ TEST(PostProcess, SceneSettingsReadTheLookOrSayWhatIsWrong) {
         {R"({ "fog": { "colour": [1, 1, 1] } })", "unknown key \"colour\""},
         {R"({ "fog": { "density": -1 } })", "bad value for \"density\""},
         {R"({ "ambientLight": "dim" })", "\"ambientLight\" must be [r, g, b]"},
+        {R"({ "keyLight": "Lights/Lamp" })", ""},
+        {R"({ "keyLight": 3 })", "\"keyLight\" must be the scene path of a light"},
     };
     for (const Case& c : cases) {
         Environment e;

@@ -15,9 +15,14 @@
 #include "engine/render/PostProcess.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
+#include "tests/engine/render/Offscreen.h"
 #include "tests/support/Harness.h"
 
 using namespace sb;
+using sb::test::brightness;
+using sb::test::draw;
+using sb::test::Frame;
+using sb::test::offscreen;
 
 namespace {
 
@@ -31,32 +36,6 @@ const char* kLitWall = R"({
     { "name": "Lamp", "position": [0, 1, -0.5], "components": [{ "type": "Light", "range": 6, "intensity": 1 }] },
     { "name": "Volume", "components": [{ "type": "PostProcessVolume" }] }
   ] })";
-
-test::HarnessOptions offscreen() {
-    test::HarnessOptions o;
-    o.renderOffscreen = true;
-    return o;
-}
-
-struct Frame {
-    Texture image;
-    Color at(int x, int y) const { return image.pixel(x, y); }
-    Color centre() const { return at(image.width() / 2, image.height() / 2); }
-    float luminance(int x, int y) const {
-        Color c = at(x, y);
-        return (c.r + c.g + c.b) / 3;
-    }
-};
-
-Frame draw(test::Harness& h, int frames = 1) {
-    h.step(frames);
-    Frame f;
-    auto* renderer = h.engine().system<Renderer>();
-    EXPECT_TRUE(renderer && renderer->capture(f.image)) << "nothing was drawn";
-    return f;
-}
-
-float brightness(const Color& c) { return (c.r + c.g + c.b) / 3; }
 
 }  // namespace
 

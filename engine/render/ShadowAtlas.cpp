@@ -1,0 +1,371 @@
+#include "engine/render/ShadowAtlas.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Transform.h"
+#include "engine/render/Light.h"
+
+namespace sb {
+
+namespace {
+
+constexpr float kNear = 0.1f;
+constexpr float kCubeFaceFov = 96;  // a little over 90, so filtering at a face's edge stays on it
+constexpr float kDirectionalRadius = 20;  // metres around the eye that a directional light shadows
+constexpr int kFaces = 6;
+
+// The six faces of a point light: +X, -X, +Y, -Y, +Z, -Z (kSampling picks them in that order).
+const Vec3 kFaceDirections[kFaces] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+const Vec3 kFaceUps[kFaces] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
+
+// Our view space looks down +Z; GL's down -Z (as the camera's view matrix).
+Mat4 viewFrom(const Vec3& position, const Quat& rotation) {
+    Mat4 world = glm::translate(Mat4(1), position) * glm::mat4_cast(rotation);
+    return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+Vec3 snapped(const Vec3& v, float step) { return glm::floor(v / step + 0.5f) * step; }
+
+struct Planes {
+    Vec4 p[6];
+    explicit Planes(const Mat4& m) {
+        Mat4 t = glm::transpose(m);
+        p[0] = t[3] + t[0];
+        p[1] = t[3] - t[0];
+        p[2] = t[3] + t[1];
+        p[3] = t[3] - t[1];
+        p[4] = t[3] + t[2];
+        p[5] = t[3] - t[2];
+        for (Vec4& q : p) q /= glm::length(Vec3(q));
+    }
+    bool sees(const Vec3& c, float r) const {
+        for (const Vec4& q : p)
+            if (glm::dot(Vec3(q), c) + q.w < -r) return false;
+        return true;
+    }
+};
+
+bool reaches(const Light& light, const ShadowCaster& c) {
+    if (light.lightType == LightType::Directional) return true;
+    return glm::distance(light.transform()->position(), c.centre) < light.range + c.radius;
+}
+
+// A light inside a mesh (a bulb in its glass, a lamp in its shade) is not shadowed by it.
+bool encloses(const ShadowCaster& c, const Vec3& point) {
+    Vec3 local = Vec3(glm::inverse(c.model) * Vec4(point, 1));
+    return glm::all(glm::lessThanEqual(glm::abs(local), c.halfExtents));
+}
+
+void mix(uint64_t& h, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
+}
+
+}  // namespace
+
+const char* const ShadowAtlas::kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * (uModel * vec4(aPosition, 1.0)); }
+)";
+
+const char* const ShadowAtlas::kDepthFragment = R"(
+void main() {}
+)";
+
+const char* const ShadowAtlas::kSampling = R"(
+const int kShadowTiles = 16;
+uniform highp sampler2DShadow uShadowAtlas;
+uniform mat4 uShadowMatrix[kShadowTiles];
+uniform vec4 uShadowAtlasInfo;  // x: tiles along a row, y: one texel in atlas units, z: filter taps
+uniform vec4 uLightShadow[8];   // x: first tile or -1, y: normal offset per metre, z: constant offset, w: faces
+float shadowAt(int i, vec3 world, vec3 normal, vec3 lightPosition) {
+    vec4 info = uLightShadow[i];
+    if (info.x < 0.0) return 1.0;
+    int tile = int(info.x + 0.5);
+    vec3 fromLight = world - lightPosition;
+    if (info.w > 1.5) {
+        vec3 a = abs(fromLight);
+        if (a.x >= a.y && a.x >= a.z) tile += fromLight.x > 0.0 ? 0 : 1;
+        else if (a.y >= a.z) tile += fromLight.y > 0.0 ? 2 : 3;
+        else tile += fromLight.z > 0.0 ? 4 : 5;
+    }
+    // Pushed out along the normal by about a texel where it lands: no surface shadows itself.
+    vec3 p = world + normal * (info.y * length(fromLight) + info.z);
+    vec4 s = uShadowMatrix[tile] * vec4(p, 1.0);
+    s.xyz /= s.w;
+    if (s.z >= 1.0) return 1.0;
+    float perRow = uShadowAtlasInfo.x, texel = uShadowAtlasInfo.y;
+    float t = float(tile);
+    vec2 origin = vec2(mod(t, perRow), floor(t / perRow)) / perRow;
+    vec2 lo = origin + vec2(1.5 * texel), hi = origin + vec2(1.0 / perRow - 1.5 * texel);
+    int taps = int(uShadowAtlasInfo.z + 0.5);
+    if (taps <= 1) return texture(uShadowAtlas, vec3(clamp(s.xy, lo, hi), s.z));
+    float sum = 0.0;
+    float step = taps > 4 ? 1.0 : 0.5;
+    int side = taps > 4 ? 3 : 2;
+    float middle = float(side - 1) * 0.5;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            vec2 o = (vec2(float(x), float(y)) - middle) * (2.0 * step * texel);
+            sum += texture(uShadowAtlas, vec3(clamp(s.xy + o, lo, hi), s.z));
+        }
+    return sum / float(side * side);
+}
+)";
+
+ShadowBudget ShadowBudget::of(ShadowQuality q) {
+    switch (q) {
+        case ShadowQuality::Off: return {512, 1, 0, false, 1};
+        case ShadowQuality::Low: return {512, 4, 2, false, 1};
+        case ShadowQuality::Medium: return {512, 4, 4, false, 4};
+        case ShadowQuality::High: return {512, 4, 8, true, 9};
+    }
+    return {};
+}
+
+ShadowAtlas::~ShadowAtlas() {
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (texture_) glDeleteTextures(1, &texture_);
+}
+
+void ShadowAtlas::start(uint32_t depthProgram) {
+    program_ = depthProgram;
+    uModel_ = glGetUniformLocation(program_, "uModel");
+    uViewProjection_ = glGetUniformLocation(program_, "uLightViewProjection");
+    resize();
+}
+
+void ShadowAtlas::setQuality(ShadowQuality q) {
+    if (q == quality_) return;
+    quality_ = q;
+    budget_ = ShadowBudget::of(q);
+    slots_.clear();
+    if (program_) resize();
+}
+
+void ShadowAtlas::resize() {
+    int size = budget_.maxLights > 0 ? budget_.tileSize * budget_.tilesPerRow : 1;
+    if (size == size_ && texture_) return;
+    size_ = size;
+    if (!texture_) glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!framebuffer_) glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (Slot& s : slots_) s.signature = 0;
+}
+
+uint64_t ShadowAtlas::signatureOf(const Light& light, const std::vector<ShadowCaster>& casters) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    Transform* t = light.transform();
+    Vec3 position = light.lightType == LightType::Directional ? Vec3(0) : t->position();
+    Quat rotation = t->rotation();
+    float params[3] = {light.range, light.spotAngle, float(int(light.lightType))};
+    mix(h, &position, sizeof position);
+    mix(h, &rotation, sizeof rotation);
+    mix(h, params, sizeof params);
+    for (const ShadowCaster& c : casters) {
+        if (!reaches(light, c)) continue;
+        mix(h, &c.vao, sizeof c.vao);
+        mix(h, &c.model, sizeof c.model);
+    }
+    return h | 1;  // never 0, which means "holds nothing"
+}
+
+void ShadowAtlas::update(const std::vector<const Light*>& lights, const Light* keyLight,
+                         const std::vector<ShadowCaster>& casters, const Vec3& eye) {
+    tilesDrawn_ = 0;
+    eye_ = eye;
+    const int totalTiles = std::min(kMaxTiles, budget_.tilesPerRow * budget_.tilesPerRow);
+    // Who casts this frame: the key light, then the others nearest the eye.
+    struct Candidate {
+        const Light* light;
+        float distance;
+        int faces;
+    };
+    std::vector<Candidate> candidates;
+    for (const Light* l : lights) {
+        bool key = l == keyLight;
+        if (!key && !l->castShadows) continue;
+        bool point = l->lightType == LightType::Point;
+        if (point && !key && !budget_.pointLights) continue;
+        float d = l->lightType == LightType::Directional
+                      ? 0.0f
+                      : std::max(0.0f, glm::distance(eye, l->transform()->position()) - l->range);
+        candidates.push_back({l, key ? -1.0f : d, point ? kFaces : 1});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    std::vector<Candidate> chosen;
+    int tiles = 0;
+    for (const Candidate& c : candidates) {
+        if (int(chosen.size()) >= budget_.maxLights) break;
+        if (tiles + c.faces > totalTiles) continue;
+        tiles += c.faces;
+        chosen.push_back(c);
+    }
+
+    // Lights that keep casting keep their tiles (and what is drawn in them); the others get free ones.
+    std::vector<Slot> kept;
+    std::vector<bool> used(size_t(totalTiles), false);
+    for (const Slot& s : slots_) {
+        bool stays = std::any_of(chosen.begin(), chosen.end(), [&](const Candidate& c) { return c.light == s.light; });
+        if (!stays) continue;
+        kept.push_back(s);
+        for (int f = 0; f < s.faces; ++f) used[size_t(s.firstTile + f)] = true;
+    }
+    for (const Candidate& c : chosen) {
+        if (std::any_of(kept.begin(), kept.end(), [&](const Slot& s) { return s.light == c.light; })) continue;
+        int first = -1;
+        for (int t = 0; t + c.faces <= totalTiles && first < 0; ++t) {
+            bool free = true;
+            for (int f = 0; f < c.faces; ++f) free = free && !used[size_t(t + f)];
+            if (free) first = t;
+        }
+        if (first < 0) {
+            // No run of free tiles long enough: lay every slot out afresh.
+            std::fill(used.begin(), used.end(), false);
+            int next = 0;
+            for (Slot& s : kept) {
+                s.firstTile = next;
+                s.signature = 0;
+                for (int f = 0; f < s.faces; ++f) used[size_t(next++)] = true;
+            }
+            first = next;
+        }
+        Slot s;
+        s.light = c.light;
+        s.firstTile = first;
+        s.faces = c.faces;
+        for (int f = 0; f < c.faces; ++f) used[size_t(first + f)] = true;
+        kept.push_back(s);
+    }
+    slots_ = std::move(kept);
+    if (slots_.empty()) return;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glUseProgram(program_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    for (Slot& s : slots_) {
+        uint64_t signature = signatureOf(*s.light, casters);
+        if (s.light->lightType == LightType::Directional) {
+            Vec3 centre = snapped(eye_, 1.0f);
+            mix(signature, &centre, sizeof centre);
+        }
+        if (signature != s.signature) draw(s, casters, signature);
+        // How far a texel reaches at a metre: the normal offset that keeps a surface off itself.
+        const Light& l = *s.light;
+        float texelAngle = 0;
+        if (l.lightType == LightType::Spot) texelAngle = std::tan(std::clamp(l.spotAngle, 1.0f, 170.0f) * 0.5f * math::kDegToRad);
+        if (l.lightType == LightType::Point) texelAngle = std::tan(kCubeFaceFov * 0.5f * math::kDegToRad);
+        s.offsetPerMetre = 2.0f * texelAngle / float(budget_.tileSize) * 1.5f;
+        s.offsetConstant = l.lightType == LightType::Directional ? 2.0f * kDirectionalRadius / float(budget_.tileSize) * 1.5f : 0.005f;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void ShadowAtlas::draw(Slot& s, const std::vector<ShadowCaster>& casters, uint64_t signature) {
+    const Light& l = *s.light;
+    Transform* t = l.transform();
+    Vec3 position = t->position();
+    float range = std::max(l.range, kNear * 2);
+    // From clip space to the tile's part of the atlas: x, y and depth into 0..1, then into the tile.
+    float inv = 1.0f / float(budget_.tilesPerRow);
+    for (int f = 0; f < s.faces; ++f) {
+        int tile = s.firstTile + f;
+        int tx = tile % budget_.tilesPerRow, ty = tile / budget_.tilesPerRow;
+        Mat4 viewProjection;
+        switch (l.lightType) {
+            case LightType::Spot: {
+                float fov = std::clamp(l.spotAngle + 2.0f, 2.0f, 170.0f);
+                viewProjection = glm::perspective(fov * math::kDegToRad, 1.0f, kNear, range) * viewFrom(position, t->rotation());
+                break;
+            }
+            case LightType::Point: {
+                Quat face = math::lookRotation(kFaceDirections[f], kFaceUps[f]);
+                viewProjection =
+                    glm::perspective(kCubeFaceFov * math::kDegToRad, 1.0f, kNear, range) * viewFrom(position, face);
+                break;
+            }
+            case LightType::Directional: {
+                // Around the eye, moved in whole metres so a walking player does not redraw it every frame.
+                float r = kDirectionalRadius;
+                Quat rotation = t->rotation();
+                Vec3 forward = rotation * Vec3(0, 0, 1);
+                Vec3 at = snapped(eye_, 1.0f);
+                viewProjection = glm::ortho(-r, r, -r, r, 0.0f, 4 * r) * viewFrom(at - forward * (2 * r), rotation);
+                break;
+            }
+        }
+        Mat4 toTile = glm::translate(Mat4(1), Vec3(float(tx) * inv, float(ty) * inv, 0)) *
+                      glm::scale(Mat4(1), Vec3(inv, inv, 1)) * glm::translate(Mat4(1), Vec3(0.5f)) *
+                      glm::scale(Mat4(1), Vec3(0.5f));
+        tileMatrices_[tile] = toTile * viewProjection;
+
+        int x = tx * budget_.tileSize, y = ty * budget_.tileSize;
+        glViewport(x, y, budget_.tileSize, budget_.tileSize);
+        glScissor(x, y, budget_.tileSize, budget_.tileSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, &viewProjection[0][0]);
+        Planes planes(viewProjection);
+        for (const ShadowCaster& c : casters) {
+            if (!planes.sees(c.centre, c.radius) || encloses(c, position)) continue;
+            glUniformMatrix4fv(uModel_, 1, GL_FALSE, &c.model[0][0]);
+            glBindVertexArray(c.vao);
+            glDrawElements(GL_TRIANGLES, c.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        }
+        ++tilesDrawn_;
+    }
+    s.signature = signature;
+}
+
+int ShadowAtlas::firstTile(const Light* light) const {
+    for (const Slot& s : slots_)
+        if (s.light == light) return s.firstTile;
+    return -1;
+}
+
+Vec4 ShadowAtlas::lightInfo(const Light* light) const {
+    for (const Slot& s : slots_)
+        if (s.light == light) return {float(s.firstTile), s.offsetPerMetre, s.offsetConstant, float(s.faces)};
+    return {-1, 0, 0, 0};
+}
+
+void ShadowAtlas::bind(uint32_t program, int unit) const {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindSampler(GLuint(unit), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(glGetUniformLocation(program, "uShadowAtlas"), unit);
+    glUniformMatrix4fv(glGetUniformLocation(program, "uShadowMatrix"), kMaxTiles, GL_FALSE, &tileMatrices_[0][0][0]);
+    glUniform4f(glGetUniformLocation(program, "uShadowAtlasInfo"), float(budget_.tilesPerRow), 1.0f / float(std::max(size_, 1)),
+                float(budget_.filterTaps), 0);
+}
+
+}  // namespace sb
