@@ -66,6 +66,7 @@ uniform sampler2D uNormalMap;
 uniform float uHasNormalMap;
 uniform vec3 uAmbient;
 uniform int uLightCount;
+uniform int uShadowedLights;               // the first ones: those with shadow maps
 uniform vec4 uLightPosition[kMaxLights];   // xyz; w: 0 point, 1 spot, 2 directional
 uniform vec4 uLightColor[kMaxLights];      // colour times intensity; w: 1 / range^2
 uniform vec4 uLightDirection[kMaxLights];  // where it shines; w: cosine of half the cone
@@ -85,34 +86,41 @@ vec3 bentNormal(vec3 n) {
     return normalize(mat3(t * scale, b * scale, n) * m);
 }
 
+// What light `i` brings to a surface of normal `n` (shading with `shading`), before shadow.
+vec3 lightFrom(int i, vec3 n, vec3 shading) {
+    vec4 p = uLightPosition[i];
+    vec3 l;
+    float att = 1.0;
+    if (p.w > 1.5) {
+        l = -uLightDirection[i].xyz;
+    } else {
+        vec3 d = p.xyz - vWorld;
+        float d2 = dot(d, d);
+        l = d * inversesqrt(max(d2, 1e-8));
+        float x = clamp(1.0 - d2 * uLightColor[i].w, 0.0, 1.0);
+        att = x * x;
+        if (p.w > 0.5) {
+            float outer = uLightDirection[i].w;
+            att *= smoothstep(outer, mix(outer, 1.0, 0.25), dot(-l, uLightDirection[i].xyz));
+        }
+    }
+    // Lit only from in front of the surface itself, whatever its normal map says.
+    float facing = dot(n, l) > 0.0 ? max(dot(shading, l), 0.0) : 0.0;
+    return uLightColor[i].rgb * (facing * att);
+}
+
 void main() {
     vec4 albedo = uColor * texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
     vec3 shading = uHasNormalMap > 0.5 ? bentNormal(n) : n;
     vec3 light = uAmbient;
-    for (int i = 0; i < uLightCount; ++i) {
-        vec4 p = uLightPosition[i];
-        vec3 l;
-        float att = 1.0;
-        if (p.w > 1.5) {
-            l = -uLightDirection[i].xyz;
-        } else {
-            vec3 d = p.xyz - vWorld;
-            float d2 = dot(d, d);
-            l = d * inversesqrt(max(d2, 1e-8));
-            float x = clamp(1.0 - d2 * uLightColor[i].w, 0.0, 1.0);
-            att = x * x;
-            if (p.w > 0.5) {
-                float outer = uLightDirection[i].w;
-                att *= smoothstep(outer, mix(outer, 1.0, 0.25), dot(-l, uLightDirection[i].xyz));
-            }
-        }
-        // Lit only from in front of the surface itself, whatever its normal map says.
-        float facing = dot(n, l) > 0.0 ? max(dot(shading, l), 0.0) : 0.0;
-        float amount = facing * att;
-        if (amount > 0.0) amount *= shadowAt(i, vWorld, n, p.xyz);
-        light += uLightColor[i].rgb * amount;
+    // Two loops, so lights without shadow maps run no shadow code at all (a software
+    // rasteriser would otherwise pay for it on every pixel).
+    for (int i = 0; i < uShadowedLights; ++i) {
+        vec3 c = lightFrom(i, n, shading);
+        if (c.r + c.g + c.b > 0.0) light += c * shadowAt(i, vWorld, n, uLightPosition[i].xyz);
     }
+    for (int i = uShadowedLights; i < uLightCount; ++i) light += lightFrom(i, n, shading);
     vec3 c = albedo.rgb * light + uEmission;
     fragColor = vec4(applyFog(c, vWorld), albedo.a);
 }

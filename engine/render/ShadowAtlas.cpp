@@ -119,6 +119,11 @@ float shadowAt(int i, vec3 world, vec3 normal, vec3 lightPosition) {
 }
 )";
 
+const char* shadowQualityName(ShadowQuality q) {
+    static const char* names[] = {"off", "low", "medium", "high"};
+    return names[int(q)];
+}
+
 ShadowBudget ShadowBudget::of(ShadowQuality q) {
     switch (q) {
         case ShadowQuality::Off: return {512, 1, 0, false, 1};

@@ -19,6 +19,7 @@ class Light;
 
 // How much shadow a frame may have. Each step down halves the cost of what is left.
 enum class ShadowQuality { Off, Low, Medium, High };
+const char* shadowQualityName(ShadowQuality q);  // "off", "low", "medium", "high"
 
 struct ShadowBudget {
     int tileSize = 0;        // texels along a tile's side
