@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/Transform.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
 
 namespace sb {
@@ -29,25 +30,6 @@ Mat4 viewFrom(const Vec3& position, const Quat& rotation) {
 }
 
 Vec3 snapped(const Vec3& v, float step) { return glm::floor(v / step + 0.5f) * step; }
-
-struct Planes {
-    Vec4 p[6];
-    explicit Planes(const Mat4& m) {
-        Mat4 t = glm::transpose(m);
-        p[0] = t[3] + t[0];
-        p[1] = t[3] - t[0];
-        p[2] = t[3] + t[1];
-        p[3] = t[3] - t[1];
-        p[4] = t[3] + t[2];
-        p[5] = t[3] - t[2];
-        for (Vec4& q : p) q /= glm::length(Vec3(q));
-    }
-    bool sees(const Vec3& c, float r) const {
-        for (const Vec4& q : p)
-            if (glm::dot(Vec3(q), c) + q.w < -r) return false;
-        return true;
-    }
-};
 
 bool reaches(const Light& light, const ShadowCaster& c) {
     if (light.lightType == LightType::Directional) return true;
@@ -338,7 +320,7 @@ void ShadowAtlas::draw(Slot& s, const std::vector<ShadowCaster>& casters, uint64
         glScissor(x, y, budget_.tileSize, budget_.tileSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, &viewProjection[0][0]);
-        Planes planes(viewProjection);
+        Frustum planes(viewProjection);
         for (const ShadowCaster& c : casters) {
             if (!planes.sees(c.centre, c.radius) || encloses(c, position)) continue;
             glUniformMatrix4fv(uModel_, 1, GL_FALSE, &c.model[0][0]);

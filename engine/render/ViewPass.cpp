@@ -6,6 +6,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -24,26 +25,6 @@ struct DrawItem {
     float radius;
     float distance;
     Vec4 tiling;
-};
-
-// A sphere wholly outside one of the six planes of the view is not drawn.
-struct Frustum {
-    Vec4 planes[6];
-    explicit Frustum(const Mat4& m) {
-        Mat4 t = glm::transpose(m);
-        planes[0] = t[3] + t[0];
-        planes[1] = t[3] - t[0];
-        planes[2] = t[3] + t[1];
-        planes[3] = t[3] - t[1];
-        planes[4] = t[3] + t[2];
-        planes[5] = t[3] - t[2];
-        for (Vec4& p : planes) p /= glm::length(Vec3(p));
-    }
-    bool sees(const Vec3& c, float r) const {
-        for (const Vec4& p : planes)
-            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
-        return true;
-    }
 };
 
 struct LightData {
