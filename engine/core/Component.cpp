@@ -9,6 +9,11 @@ namespace sb {
 
 Component::~Component() = default;
 
+void reportFailedStep(const Component& c, std::string_view step, std::string_view reason) {
+    std::string path = c.gameObject() ? c.gameObject()->path() : std::string("?");
+    Log::error(std::string(step) + " of " + std::string(c.typeName()) + " on '" + path + "' failed: " + std::string(reason));
+}
+
 Transform* Component::transform() const { return object_ ? object_->transform() : nullptr; }
 
 Scene* Component::scene() const { return object_ ? object_->scene() : nullptr; }
@@ -21,17 +26,17 @@ void Component::refreshWorldState() {
     bool objectActive = object_ && object_->activeInHierarchy();
     if (live && objectActive && !awoken_) {
         awoken_ = true;
-        Awake();
+        runGuarded(*this, "Awake", [&] { Awake(); });
     }
     bool enabled = !isBehaviour() || static_cast<Behaviour*>(this)->enabled();
     bool should = live && objectActive && enabled;
     if (should == inWorld_) return;
     inWorld_ = should;
     if (should) {
-        OnEnable();
+        runGuarded(*this, "OnEnable", [&] { OnEnable(); });
         if (!started_ && !startQueued_ && inWorld_) s->queueStart(this);
     } else {
-        OnDisable();
+        runGuarded(*this, "OnDisable", [&] { OnDisable(); });
     }
 }
 

@@ -115,4 +115,21 @@ private:
     int fixedSlot_ = -1;
 };
 
+// Game code must not take the frame loop down. Every caller of a lifecycle step (Awake,
+// OnEnable, Start, Update, FixedUpdate, a contact callback, OnDisable, OnDestroy) runs it
+// through runGuarded: a step that throws is reported as "<step> of <type> on '<path>' failed:
+// <reason>", and the rest go on.
+void reportFailedStep(const Component& component, std::string_view step, std::string_view reason);
+
+template <class F>
+void runGuarded(const Component& component, std::string_view step, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        reportFailedStep(component, step, e.what());
+    } catch (...) {
+        reportFailedStep(component, step, "an unknown error");
+    }
+}
+
 }  // namespace sb

@@ -12,21 +12,6 @@ std::vector<SceneSystemKind>& systemKinds() {
     static std::vector<SceneSystemKind> kinds;
     return kinds;
 }
-
-void report(Component* c, const char* step, const std::exception& e) {
-    Log::error(std::string(step) + " of " + std::string(c->typeName()) + " on '" + c->gameObject()->path() +
-               "' failed: " + e.what());
-}
-
-// Game code must not take the frame loop down: a throwing step is reported and skipped.
-template <class F>
-void guarded(Component* c, const char* step, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        report(c, step, e);
-    }
-}
 }  // namespace
 
 void registerSceneSystem(SceneSystemKind kind) {
@@ -149,11 +134,11 @@ void Scene::collectSubtree(GameObject* o, std::vector<GameObject*>& out) {
 void Scene::destroyComponentNow(Component* c) {
     if (c->inWorld_) {
         c->inWorld_ = false;
-        guarded(c, "OnDisable", [&] { c->OnDisable(); });
+        runGuarded(*c, "OnDisable", [&] { c->OnDisable(); });
     }
     routines_.stopAll(c);
     routines_.cancelDelayedCalls(c, nullptr);
-    if (c->awoken_) guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+    if (c->awoken_) runGuarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
     if (c->isScript()) unregisterScript(static_cast<Script*>(c));
     pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), c), pendingStarts_.end());
     auto& list = c->object_->components_;
@@ -168,7 +153,7 @@ void Scene::destroyNow(GameObject* object) {
         for (auto& c : o->components_) {
             if (c->inWorld_) {
                 c->inWorld_ = false;
-                guarded(c.get(), "OnDisable", [&] { c->OnDisable(); });
+                runGuarded(*c, "OnDisable", [&] { c->OnDisable(); });
             }
             routines_.stopAll(c.get());
             routines_.cancelDelayedCalls(c.get(), nullptr);
@@ -176,7 +161,7 @@ void Scene::destroyNow(GameObject* object) {
     }
     for (GameObject* o : subtree)
         for (auto& c : o->components_)
-            if (c->awoken_) guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+            if (c->awoken_) runGuarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
     std::unordered_set<const Component*> dying;
     for (GameObject* o : subtree)
         for (auto& c : o->components_) {
@@ -266,7 +251,7 @@ void Scene::runPendingStarts() {
             c->startQueued_ = false;
             if (c->started_ || !c->inWorld_) continue;
             c->started_ = true;
-            guarded(c, "Start", [&] { c->Start(); });
+            runGuarded(*c, "Start", [&] { c->Start(); });
         }
     }
 }
@@ -285,7 +270,10 @@ void Scene::runStep(const std::vector<Script*>& list, const char* name) {
             }
             return;
         } catch (const std::exception& e) {
-            report(s, name, e);
+            reportFailedStep(*s, name, e.what());
+            ++i;
+        } catch (...) {
+            reportFailedStep(*s, name, "an unknown error");
             ++i;
         }
     }
@@ -304,11 +292,11 @@ void Scene::unload() {
         for (auto& c : o->components_)
             if (c->inWorld_) {
                 c->inWorld_ = false;
-                guarded(c.get(), "OnDisable", [&] { c->OnDisable(); });
+                runGuarded(*c, "OnDisable", [&] { c->OnDisable(); });
             }
     for (auto& o : objects_)
         for (auto& c : o->components_)
-            if (c->awoken_) guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+            if (c->awoken_) runGuarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
     routines_.clear();  // and whatever OnDisable or OnDestroy started
     live_ = false;
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -30,13 +29,7 @@ void deliver(GameObject* object, const char* what, F&& call) {
             else more.push_back(static_cast<Script*>(c.get()));
         }
     auto run = [&](Script* s) {
-        if (!s->isActiveAndEnabled()) return;
-        try {
-            call(*s);
-        } catch (const std::exception& e) {
-            Log::error(std::string(what) + " of " + std::string(s->typeName()) + " on '" + object->path() +
-                       "' failed: " + e.what());
-        }
+        if (s->isActiveAndEnabled()) runGuarded(*s, what, [&] { call(*s); });
     };
     for (size_t k = 0; k < count; ++k) run(scripts[k]);
     for (Script* s : more) run(s);

@@ -53,6 +53,25 @@ public:
 };
 ComponentType<FixedStepper> fixedStepperType("LifecycleFixedStepper");
 
+// Throws from the one step named in `throwIn`.
+class Thrower : public Script {
+public:
+    std::string throwIn;
+    void Awake() override { fail("Awake"); }
+    void OnEnable() override { fail("OnEnable"); }
+    void Start() override { fail("Start"); }
+    void Update() override { fail("Update"); }
+    void FixedUpdate() override { fail("FixedUpdate"); }
+    void OnTriggerEnter(Collider&) override { fail("OnTriggerEnter"); }
+    void OnDisable() override { fail("OnDisable"); }
+    void OnDestroy() override { fail("OnDestroy"); }
+    void fail(const std::string& step) {
+        if (step == throwIn) throw std::runtime_error("boom");
+    }
+    static void describe(TypeBuilder<Thrower>& t) { t.field("throwIn", &Thrower::throwIn); }
+};
+ComponentType<Thrower> throwerType("LifecycleThrower");
+
 int count(const std::string& entry) { return int(std::count(journal.begin(), journal.end(), entry)); }
 size_t indexOf(const std::string& entry) {
     return size_t(std::find(journal.begin(), journal.end(), entry) - journal.begin());
@@ -146,6 +165,35 @@ TEST(Lifecycle, AThrowingStepIsReportedAndTheOthersGoOn) {
         EXPECT_EQ(h.log().count(std::string(step) + " of LifecycleStepper on 'b' failed: boom") +
                       h.log().count(std::string(step) + " of LifecycleFixedStepper on 'b' failed: boom"),
                   2);
+    }
+}
+
+// Every lifecycle call goes through the same guard: whichever step throws, it is reported once
+// with its step and object, and the frame goes on for everything else.
+TEST(Lifecycle, EveryLifecycleStepThatThrowsIsReportedAndTheFrameGoesOn) {
+    for (const char* step :
+         {"Awake", "OnEnable", "Start", "Update", "FixedUpdate", "OnTriggerEnter", "OnDisable", "OnDestroy"}) {
+        SCOPED_TRACE(step);
+        journal.clear();
+        test::HarnessOptions options;
+        options.frameTime = 0.02f;  // one physics step a frame
+        test::Harness h(options);
+        // The thrower's trigger overlaps a body from the first physics step on.
+        ASSERT_EQ(h.loadSceneText(std::string(R"({"objects": [
+            {"name": "Thrower", "components": [{"type": "LifecycleThrower", "throwIn": ")") + step + R"("},
+                {"type": "SphereCollider", "isTrigger": true, "radius": 1}]},
+            {"name": "Body", "components": [{"type": "Rigidbody", "useGravity": false},
+                {"type": "SphereCollider", "radius": 0.5}]},
+            {"name": "Witness", "components": [{"type": "LifecycleRecorder", "label": "w"}]}]})"),
+                  "");
+        h.step(3);
+        h.find("Thrower")->setActive(false);
+        h.scene().destroy(h.find("Thrower"));
+        h.step();
+        EXPECT_EQ(h.log().count(std::string(step) + " of LifecycleThrower on 'Thrower' failed: boom"),
+                  std::string(step) == "Update" || std::string(step) == "FixedUpdate" ? 3 : 1);
+        EXPECT_EQ(count("w:Update"), 4);
+        EXPECT_EQ(count("w:OnDestroy"), 0);
     }
 }
 
