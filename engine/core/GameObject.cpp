@@ -58,10 +58,7 @@ void GameObject::refreshActivity(bool force) {
     if (!changed && !force) return;
     activeInHierarchy_ = now;
     if (scene_->isLive()) {
-        // Copy: OnEnable may add components to this object.
-        std::vector<Component*> list;
-        for (auto& c : components_) list.push_back(c.get());
-        for (Component* c : list) {
+        for (Component* c : componentList()) {
             c->refreshWorldState();
             if (!now && changed) {
                 scene_->routines().stopAll(c);
@@ -92,9 +89,16 @@ void GameObject::addMissingRequirements() {
             if (const ComponentClass* req = ComponentClasses::find(name); req && !getComponent(*req)) addComponent(*req);
 }
 
+std::vector<Component*> GameObject::componentList() const {
+    std::vector<Component*> list;
+    list.reserve(components_.size());
+    for (auto& c : components_) list.push_back(c.get());
+    return list;
+}
+
 Component* GameObject::getComponent(const ComponentClass& type) const {
     for (auto& c : components_)
-        if (type.isInstance && type.isInstance(c.get())) return c.get();
+        if (!c->destroyPending_ && type.isInstance && type.isInstance(c.get())) return c.get();
     return nullptr;
 }
 

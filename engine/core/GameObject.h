@@ -82,7 +82,11 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    // The first component of a registered type (or of a type derived from it).
+    // A copy of the list, to walk while calling code that may add or remove components (a
+    // component switched off runs OnDisable).
+    std::vector<Component*> componentList() const;
+    // The first component of a registered type (or of a type derived from it); like the typed
+    // look-ups, it no longer sees a component whose destruction is pending.
     Component* getComponent(const ComponentClass& type) const;
 
     bool isDestroyPending() const { return destroyPending_; }

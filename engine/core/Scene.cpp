@@ -150,17 +150,17 @@ void Scene::destroyNow(GameObject* object) {
     collectSubtree(object, subtree);
     for (GameObject* o : subtree) {
         o->activeInHierarchy_ = false;
-        for (auto& c : o->components_) {
+        for (Component* c : o->componentList()) {
             if (c->inWorld_) {
                 c->inWorld_ = false;
                 runGuarded(*c, "OnDisable", [&] { c->OnDisable(); });
             }
-            routines_.stopAll(c.get());
-            routines_.cancelDelayedCalls(c.get(), nullptr);
+            routines_.stopAll(c);
+            routines_.cancelDelayedCalls(c, nullptr);
         }
     }
     for (GameObject* o : subtree)
-        for (auto& c : o->components_)
+        for (Component* c : o->componentList())
             if (c->awoken_) runGuarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
     std::unordered_set<const Component*> dying;
     for (GameObject* o : subtree)
@@ -288,14 +288,17 @@ void Scene::unload() {
     unloading_ = true;
     for (auto& s : systems_) s->sceneUnloading();
     routines_.clear();
-    for (auto& o : objects_)
-        for (auto& c : o->components_)
+    // Copies: OnDisable and OnDestroy may add objects and components.
+    std::vector<GameObject*> all;
+    for (auto& o : objects_) all.push_back(o.get());
+    for (GameObject* o : all)
+        for (Component* c : o->componentList())
             if (c->inWorld_) {
                 c->inWorld_ = false;
                 runGuarded(*c, "OnDisable", [&] { c->OnDisable(); });
             }
-    for (auto& o : objects_)
-        for (auto& c : o->components_)
+    for (GameObject* o : all)
+        for (Component* c : o->componentList())
             if (c->awoken_) runGuarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
     routines_.clear();  // and whatever OnDisable or OnDestroy started
     live_ = false;

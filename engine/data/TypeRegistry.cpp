@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/Component.h"
+#include "engine/core/Log.h"
 
 namespace sb {
 
@@ -47,6 +48,10 @@ std::vector<const TypeInfo*> TypeRegistry::all() {
     std::vector<const TypeInfo*> out;
     for (auto& [name, t] : registry().byName) out.push_back(t.get());
     return out;
+}
+
+void refuseBeforeField(const std::string& typeName, const char* what) {
+    Log::error(typeName + ": a " + what + " comes before any field; it is ignored");
 }
 
 void TypeRegistry::missing(const char* name) {

@@ -84,6 +84,9 @@ private:
     [[noreturn]] static void missing(const char* name);
 };
 
+// Logs that a type declared a tooltip or range before any field.
+void refuseBeforeField(const std::string& typeName, const char* what);
+
 template <class T>
 class TypeBuilder {
 public:
@@ -148,12 +151,14 @@ public:
     TypeBuilder& property(std::string name, const F& (T::*getter)() const, void (T::*setter)(const F&)) {
         return propertyImpl<F>(std::move(name), getter, setter);
     }
+    // The tooltip and the editor range of the field declared last; before any field they are
+    // refused with an error line.
     TypeBuilder& tooltip(std::string text) {
-        info_.ownFields.back().tooltip = std::move(text);
+        if (FieldInfo* f = lastField("tooltip")) f->tooltip = std::move(text);
         return *this;
     }
     TypeBuilder& range(float min, float max) {
-        info_.ownFields.back().range = std::make_pair(min, max);
+        if (FieldInfo* f = lastField("range")) f->range = std::make_pair(min, max);
         return *this;
     }
 
@@ -180,6 +185,13 @@ public:
     }
 
 private:
+    FieldInfo* lastField(const char* what) {
+        if (info_.ownFields.empty()) {
+            refuseBeforeField(info_.name, what);
+            return nullptr;
+        }
+        return &info_.ownFields.back();
+    }
     template <class F, class G, class S>
     TypeBuilder& propertyImpl(std::string name, G getter, S setter) {
         FieldInfo f;

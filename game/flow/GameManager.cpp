@@ -44,8 +44,8 @@ Routine GameManager::DeathSequence(Ref<Transform> killer) {
         co_return;
     }
     if (GameObject* player = scene()->findWithTag("Player")) {
-        for (auto& c : player->components())
-            if (c->isScript() && c.get() != this) static_cast<Script*>(c.get())->setEnabled(false);
+        for (Component* c : player->componentList())
+            if (c->isScript() && c != this) static_cast<Script*>(c)->setEnabled(false);
         if (Collider* collider = player->getComponent<Collider>()) collider->setEnabled(false);
         if (Rigidbody* body = player->getComponent<Rigidbody>()) body->setKinematic(true);
     }

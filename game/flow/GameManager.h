@@ -20,7 +20,6 @@ public:
     void RestartGame();
     void LoadMainMenu();
 
-    bool gameOver() const { return isGameOver; }
 
     static void describe(sb::TypeBuilder<GameManager>& t);
 

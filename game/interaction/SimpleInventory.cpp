@@ -28,6 +28,11 @@ void SimpleInventory::describe(TypeBuilder<SimpleInventory>& t) {
         for (auto& item : inv.collectedItems) names.push_back(item.name);
         return names;
     });
+    t.stateFn("collectedIcons", [](const SimpleInventory& inv) {
+        std::vector<Asset<Texture>> icons;
+        for (auto& item : inv.collectedItems) icons.push_back(item.icon);
+        return icons;
+    });
     t.state("isOpen", &SimpleInventory::isOpen);
     t.state("wasCursorLocked", &SimpleInventory::wasCursorLocked);
     t.method("ToggleInventory", &SimpleInventory::ToggleInventory);

@@ -44,9 +44,6 @@ public:
     void ToggleInventory();
     void CloseInventoryUI();
 
-    // The records held, oldest first.
-    const std::vector<InventoryItemData>& items() const { return collectedItems; }
-
 
     static void describe(sb::TypeBuilder<SimpleInventory>& t);
 

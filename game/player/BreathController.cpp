@@ -59,8 +59,7 @@ void BreathController::Start() {
     }
     if (postProcessVolume) {
         // The volume's own copy, so the shared profile asset stays as it is.
-        if (auto* profile = postProcessVolume->profile()) vignette = profile->vignette();
-        if (vignette) vignetteOwner = postProcessVolume;
+        if (postProcessVolume->profile()->vignette()) vignetteVolume = postProcessVolume;
     }
     if (!heartbeatSource) heartbeatSource = gameObject()->addComponent<AudioSource>();
     if (heartbeatSource) {
@@ -70,7 +69,9 @@ void BreathController::Start() {
     }
 }
 
-Vignette* BreathController::vignetteSetting() const { return vignetteOwner ? vignette : nullptr; }
+Vignette* BreathController::vignetteSetting() const {
+    return vignetteVolume ? vignetteVolume->profile()->vignette() : nullptr;
+}
 
 bool BreathController::InputPressed() const {
     if (!inventory) return false;

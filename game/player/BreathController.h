@@ -54,9 +54,9 @@ private:
     sb::Vignette* vignetteSetting() const;
 
     float currentBreath = 0;
-    // The vignette of the volume's own profile; valid while that volume lives.
-    sb::Vignette* vignette = nullptr;
-    sb::Ref<sb::PostProcessVolume> vignetteOwner;
+    // The volume whose own profile held a vignette at start; the vignette is looked up through
+    // it at each use, so nothing points into the profile across frames.
+    sb::Ref<sb::PostProcessVolume> vignetteVolume;
     sb::Ref<SimpleInventory> inventory;
     float originalSpeed = 0;
     float originalFootstepVol = 0;

@@ -24,6 +24,7 @@
 #include "tests/content/StringTables.h"
 #include "tests/game/player/PlayerRoom.h"
 #include "tests/support/Harness.h"
+#include "tests/support/Registry.h"
 
 using namespace sb;
 using game::SmartEnemyAI;
@@ -62,9 +63,8 @@ private:
 };
 
 std::vector<std::string> itemNames(Harness& h) {
-    std::vector<std::string> names;
-    for (auto& item : h.get<game::SimpleInventory>("GameSystems")->items()) names.push_back(item.name);
-    return names;
+    return sb::test::fieldValue(h.get<game::SimpleInventory>("GameSystems"), "collectedItems")
+        .get<std::vector<std::string>>();
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ TEST(Level01Playthrough, TheDemoRunEndsInDeathAndARestart) {
     EXPECT_EQ(run.states().back(), State::Attacking);
     EXPECT_EQ(run.states()[run.states().size() - 2], State::Camping);
     EXPECT_TRUE(h.get<game::PlayerMovement>("Player")->isDead);
-    EXPECT_TRUE(h.get<game::GameManager>("GameSystems")->gameOver());
+    EXPECT_EQ(sb::test::fieldValue(h.get<game::GameManager>("GameSystems"), "isGameOver"), true);
     // The death camera: detached from the body, falling on a body of its own.
     GameObject* camera = h.find("PlayerCamera");
     ASSERT_TRUE(camera) << "the camera is at the root once detached";

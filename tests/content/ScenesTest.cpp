@@ -17,6 +17,7 @@
 #include "game/interaction/SimpleInventory.h"
 #include "game/puzzles/FinalVaultDoor.h"
 #include "tests/support/Harness.h"
+#include "tests/support/Registry.h"
 
 using namespace sb;
 using sb::test::Harness;
@@ -49,7 +50,7 @@ TEST(ContentScenes, MenuStartsTheFirstLevelWhichStartsInPlay) {
         EXPECT_FALSE(h.find(panel)->activeInHierarchy()) << panel;
     auto* inventory = h.get<game::SimpleInventory>("GameSystems");
     ASSERT_TRUE(inventory);
-    EXPECT_TRUE(inventory->items().empty());
+    EXPECT_TRUE(sb::test::fieldValue(inventory, "collectedItems").empty());
 }
 
 TEST(ContentScenes, LevelPanelsCallTheirOperations) {
@@ -179,10 +180,10 @@ TEST(ContentScenes, EveryPickUpOfTheFirstLevelCanBeTaken) {
         EXPECT_TRUE(h.find("Canvas/PromptPC")->activeSelf()) << "the prompt shows in reach";
         h.play("0 key E press");
         h.step(3);
-        auto& items = h.get<game::SimpleInventory>("GameSystems")->items();
-        ASSERT_EQ(items.size(), 1u);
-        EXPECT_EQ(items[0].name, c.name);
-        EXPECT_TRUE(items[0].icon) << "with its icon";
+        auto* inventory = h.get<game::SimpleInventory>("GameSystems");
+        EXPECT_EQ(sb::test::fieldValue(inventory, "collectedItems"), sb::Json::array({c.name}));
+        ASSERT_EQ(sb::test::fieldValue(inventory, "collectedIcons").size(), 1u);
+        EXPECT_TRUE(sb::test::fieldValue(inventory, "collectedIcons")[0].is_string()) << "with its icon";
         EXPECT_FALSE(h.find(c.path));
     }
 }

@@ -234,6 +234,36 @@ TEST(Lifecycle, SceneReplacementDestroysOldComponents) {
     EXPECT_EQ(h.scene().name(), "Other");
 }
 
+// From the moment its destruction is asked for, no look-up finds a component, by type or by
+// its registered class.
+TEST(Lifecycle, LookUpsAgreeOnADestroyPendingComponent) {
+    test::Harness h;
+    GameObject *parent = nullptr, *child = nullptr;
+    h.buildScene([&](Scene& s) {
+        parent = s.createObject("Parent");
+        parent->addComponent<Recorder>();
+        child = s.createObject("Child", parent->transform());
+    });
+    h.step();
+    h.scene().destroy(parent->getComponent<Recorder>());
+    const ComponentClass& recorder = ComponentClasses::of<Recorder>();
+    struct Case {
+        const char* lookUp;
+        bool found;
+    } cases[] = {
+        {"getComponent<T>", parent->getComponent<Recorder>() != nullptr},
+        {"getComponent(class)", parent->getComponent(recorder) != nullptr},
+        {"getComponents<T>", !parent->getComponents<Recorder>().empty()},
+        {"getComponentInParent<T>", child->getComponentInParent<Recorder>() != nullptr},
+        {"getComponentInChildren<T>", parent->getComponentInChildren<Recorder>() != nullptr},
+        {"findAll<T>", !h.scene().findAll<Recorder>().empty()},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(c.found) << c.lookUp;
+    // What requires one gets a new one, not the one on its way out.
+    parent->addComponent<Needy>();
+    EXPECT_EQ(parent->getComponents<Recorder>().size(), 1u);
+}
+
 TEST(Lifecycle, AddComponentAddsWhatItRequires) {
     test::Harness h;
     GameObject* o = nullptr;

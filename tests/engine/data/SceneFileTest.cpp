@@ -242,3 +242,17 @@ TEST(Registry, DescribesFieldsUnderHeadingsWithDefaults) {
     EXPECT_NE(d.find("secret : bool"), std::string::npos);
     EXPECT_GT(d.find("secret"), d.find("set by code"));
 }
+
+TEST(Registry, TooltipAndRangeBeforeAnyFieldAreRefused) {
+    LogCapture log;
+    TypeInfo info;
+    info.name = "Early";
+    TypeBuilder<FieldSample> t(info);
+    t.tooltip("too soon").range(0, 1);
+    EXPECT_TRUE(info.ownFields.empty());
+    EXPECT_EQ(log.count("Early: a tooltip comes before any field; it is ignored"), 1);
+    EXPECT_EQ(log.count("Early: a range comes before any field; it is ignored"), 1);
+    t.field("count", &FieldSample::count).tooltip("now").range(0, 1);
+    EXPECT_EQ(info.ownFields.back().tooltip, "now");
+    EXPECT_EQ(info.ownFields.back().range, std::make_pair(0.0f, 1.0f));
+}

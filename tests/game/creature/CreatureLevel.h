@@ -21,6 +21,7 @@
 #include "game/player/BreathController.h"
 #include "game/player/PlayerMovement.h"
 #include "tests/support/Harness.h"
+#include "tests/support/Registry.h"
 
 namespace creature_test {
 
@@ -80,11 +81,7 @@ struct Level {
     }
 
     // The creature's private state, read the way the scene dump reads it.
-    Json field(const char* name) const {
-        const FieldInfo* f = ai->typeInfo()->field(name);
-        EXPECT_NE(f, nullptr) << name;
-        return f ? f->write(*ai) : Json();
-    }
+    Json field(const char* name) const { return sb::test::fieldValue(ai, name); }
     float number(const char* name) const { return field(name).get<float>(); }
     bool flag(const char* name) const { return field(name).get<bool>(); }
     Vec3 vector(const char* name) const {

@@ -392,7 +392,7 @@ TEST(CreatureAttack, ActsOnceAndLeavesTheCreatureInert) {
     l.touch();
     EXPECT_EQ(l.state(), State::Attacking);
     EXPECT_TRUE(l.player->getComponent<game::PlayerMovement>()->isDead);
-    EXPECT_TRUE(game::GameManager::Instance->gameOver());
+    EXPECT_EQ(sb::test::fieldValue(game::GameManager::Instance.get(), "isGameOver"), true);
     // The death sequence that the game over starts holds the body where it stood.
     auto* playerBody = l.player->getComponent<Rigidbody>();
     Vec3 stood = l.player->transform()->position();

@@ -14,6 +14,7 @@
 #include "game/player/BreathController.h"
 #include "game/player/PlayerMovement.h"
 #include "tests/support/Harness.h"
+#include "tests/support/Registry.h"
 
 using namespace sb;
 using namespace game;
@@ -32,6 +33,15 @@ public:
     }
 };
 ComponentType<ScriptedKiller> scriptedKillerType("TestScriptedKiller");
+
+// Adds scripts to its object when it is switched off.
+class AddsScriptsWhenSwitchedOff : public Script {
+public:
+    void OnDisable() override {
+        for (int i = 0; i < 8; ++i) gameObject()->addComponent<ScriptedKiller>()->atFrame = -1;
+    }
+};
+ComponentType<AddsScriptsWhenSwitchedOff> addsScriptsType("TestAddsScriptsWhenSwitchedOff");
 
 struct Flow {
     test::Harness h{[] {
@@ -100,6 +110,20 @@ TEST(DeathSequence, FreezesThePlayerAndLaunchesTheCameraInsideTheCall) {
     toKiller = math::normalized(f.h.find("Killer")->transform()->position() - camera->transform()->position());
     EXPECT_LT(math::angle(camera->transform()->forward(), toKiller), std::min(angleBefore, 10.0f));
     EXPECT_FALSE(f.panel("GameOver")->activeSelf());
+}
+
+// The sequence switches off the scripts the player had when it began: one whose OnDisable adds
+// scripts to the player leaves those on.
+TEST(DeathSequence, SwitchesOffThePlayersScriptsOnAFixedList) {
+    Flow f;
+    f.h.find("Player")->addComponent<AddsScriptsWhenSwitchedOff>();
+    f.h.step();
+    f.kill();
+    auto added = f.h.find("Player")->getComponents<ScriptedKiller>();
+    ASSERT_EQ(added.size(), 8u);
+    for (ScriptedKiller* k : added) EXPECT_TRUE(k->enabled());
+    EXPECT_FALSE(f.h.get<AddsScriptsWhenSwitchedOff>("Player")->enabled());
+    EXPECT_FALSE(f.h.get<PlayerMovement>("Player")->enabled());
 }
 
 TEST(DeathSequence, ShowsTheGameOverScreenAfterFourSecondsOfUnpausedTime) {
@@ -181,7 +205,7 @@ TEST(GameOverScreen, RestartReloadsTheLevelAtFullSpeed) {
     EXPECT_FALSE(old);
     EXPECT_EQ(f.h.scene().name(), "FlowTest");
     EXPECT_EQ(Time::timeScale(), 1);
-    EXPECT_FALSE(f.manager()->gameOver());
+    EXPECT_EQ(test::fieldValue(f.manager(), "isGameOver"), false);
     EXPECT_FALSE(f.panel("GameOver")->activeSelf());
 
     f.manager()->LoadMainMenu();

@@ -9,6 +9,7 @@
 #include "game/interaction/SimpleInventory.h"
 #include "game/puzzles/LeverSlot.h"
 #include "tests/support/Harness.h"
+#include "tests/support/Registry.h"
 
 using namespace sb;
 using sb::test::Harness;
@@ -34,7 +35,7 @@ std::string probeScene(const std::string& itemLayer, double wallZ, const std::st
           { "type": "BoxCollider", "size": [3, 3, 0.2] } ] } ] })";
 }
 
-int itemCount(Harness& h) { return int(h.get<game::SimpleInventory>("Systems")->items().size()); }
+int itemCount(Harness& h) { return int(sb::test::fieldValue(h.get<game::SimpleInventory>("Systems"), "collectedItems").size()); }
 
 }  // namespace
 

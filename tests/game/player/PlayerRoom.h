@@ -21,6 +21,7 @@
 #include "game/player/BreathController.h"
 #include "game/player/PlayerMovement.h"
 #include "tests/support/Harness.h"
+#include "tests/support/Registry.h"
 
 namespace game::test {
 
@@ -53,43 +54,10 @@ inline sb::Engine::FieldOverride inputMode(const char* mode) {
     return set("Inventory", "SimpleInventory", "currentInputMode", mode);
 }
 
-// A registered field of a component as the dump writes it (private state included).
-inline sb::Json state(const sb::Component* c, std::string_view field) {
-    const sb::FieldInfo* f = c->typeInfo()->field(field);
-    if (!f) {
-        ADD_FAILURE() << c->typeName() << " has no field " << field;
-        return nullptr;
-    }
-    return f->write(*c);
-}
-
-// What the designer sees of a type: its settable fields in declared order, each under its heading
-// with its default, tooltip and range.
-struct DesignerField {
-    const char* name;
-    const char* heading;
-    sb::Json defaultValue;
-    const char* tooltip = "";
-    std::optional<std::pair<float, float>> range = std::nullopt;
-};
-inline void expectDesignerView(const char* typeName, const std::vector<DesignerField>& expected) {
-    SCOPED_TRACE(typeName);
-    const sb::TypeInfo* type = sb::TypeRegistry::find(typeName);
-    ASSERT_NE(type, nullptr);
-    std::unique_ptr<sb::Component> sample = type->create();
-    std::vector<const sb::FieldInfo*> fields;
-    for (const sb::FieldInfo* f : type->fields())
-        if (!f->hidden && !f->readOnly) fields.push_back(f);
-    ASSERT_EQ(fields.size(), expected.size());
-    for (size_t i = 0; i < fields.size(); ++i) {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(fields[i]->name, expected[i].name);
-        EXPECT_EQ(fields[i]->heading, expected[i].heading);
-        EXPECT_EQ(fields[i]->write(*sample), expected[i].defaultValue);
-        EXPECT_EQ(fields[i]->tooltip, expected[i].tooltip);
-        EXPECT_EQ(fields[i]->range, expected[i].range);
-    }
-}
+// Private state and the designer's view, read through the registry (tests/support/Registry.h).
+inline sb::Json state(const sb::Component* c, std::string_view field) { return sb::test::fieldValue(c, field); }
+using sb::test::DesignerField;
+using sb::test::expectDesignerView;
 
 struct Step {
     std::string clip;

@@ -41,7 +41,7 @@ TEST(CardSlot, EachSlotTakesItsOwnCardOnceAndTheThirdOpensTheDoor) {
         }
         EXPECT_TRUE(h.vaultOpened()) << "in the frame the third card goes in";
         EXPECT_TRUE(h.log().contains("ACESSO LIBERADO! Abrindo porta..."));
-        EXPECT_TRUE(h.inventory()->items().empty());
+        EXPECT_TRUE(state(h.inventory(), "collectedItems").empty());
     }
 }
 

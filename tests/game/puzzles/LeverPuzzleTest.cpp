@@ -61,7 +61,7 @@ TEST(LeverSlot, TakesOnlyItsOwnHandleFromTheInventory) {
         EXPECT_TRUE(left->isUp) << "fitting does not flip it";
         EXPECT_EQ(h.held("Alavanca"), 0);
         EXPECT_EQ(h.log().contains(kMissing), !c.fits);
-        EXPECT_EQ(int(h.inventory()->items().size()), int(c.held.size()) - (c.fits ? 1 : 0));
+        EXPECT_EQ(int(state(h.inventory(), "collectedItems").size()), int(c.held.size()) - (c.fits ? 1 : 0));
     }
     // Two empty slots that need one handle: the first used takes it, the other says so.
     LeverRoom h;

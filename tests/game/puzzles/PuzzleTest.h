@@ -56,7 +56,7 @@ struct VaultRoom : sb::test::Harness {
     }
     int held(const std::string& item) {
         int n = 0;
-        for (auto& i : inventory()->items()) n += i.name == item;
+        for (auto& name : state(inventory(), "collectedItems")) n += name == item;
         return n;
     }
 };
