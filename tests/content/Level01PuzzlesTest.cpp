@@ -16,6 +16,7 @@
 #include "game/puzzles/SlidingDoor.h"
 #include "tests/game/player/PlayerRoom.h"
 #include "tests/support/Harness.h"
+#include "tests/support/Registry.h"
 
 using namespace sb;
 using game::test::state;
@@ -62,9 +63,8 @@ struct Level {
         h.step(2);
     }
     std::vector<std::string> items() {
-        std::vector<std::string> names;
-        for (auto& i : h.get<game::SimpleInventory>("GameSystems")->items()) names.push_back(i.name);
-        return names;
+        return sb::test::fieldValue(h.get<game::SimpleInventory>("GameSystems"), "collectedItems")
+            .get<std::vector<std::string>>();
     }
     bool vaultOpen(const char* path) { return state(h.get<game::FinalVaultDoor>(path), "isOpen").get<bool>(); }
 };

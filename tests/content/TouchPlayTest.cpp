@@ -15,6 +15,7 @@
 #include "game/player/BreathController.h"
 #include "game/player/PlayerMovement.h"
 #include "tests/support/Harness.h"
+#include "tests/support/Registry.h"
 #include "tests/support/UiChecks.h"
 
 using namespace sb;
@@ -161,9 +162,8 @@ TEST(TouchPlay, EachControlDoesItsJobInTheFirstLevel) {
         EXPECT_TRUE(t.h.find("Canvas/PromptMobile")->activeSelf());
         EXPECT_FALSE(t.h.find("Canvas/PromptPC")->activeSelf());
         t.tap(std::string(kControls) + "/Use");
-        auto& items = t.h.get<SimpleInventory>("GameSystems")->items();
-        ASSERT_EQ(items.size(), 1u);
-        EXPECT_EQ(items[0].name, "Cartão Acesso 1");
+        EXPECT_EQ(sb::test::fieldValue(t.h.get<SimpleInventory>("GameSystems"), "collectedItems"),
+                  sb::Json::array({"Cartão Acesso 1"}));
 
         t.h.play("0 touch 1 down 900 500\n0.05 touch 1 move 876.5 430.5\n0.1 touch 1 up\n");
         t.h.run(0.2);
