@@ -1,4 +1,3 @@
-#include "engine/core/Files.h"
 #include "engine/audio/AudioClip.h"
 
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
+#include "engine/core/Files.h"
 #include "engine/data/Assets.h"
 
 namespace sb {

@@ -1,4 +1,3 @@
-#include "engine/core/Files.h"
 #include "engine/audio/AudioMixer.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <limits>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Files.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Json.h"
 

@@ -20,8 +20,8 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
     t.field("loop", &AudioSource::loop);
     t.field("playOnStart", &AudioSource::playOnStart).tooltip("Plays the clip when the component starts");
     t.field("spatialBlend", &AudioSource::spatialBlend).range(0, 1).tooltip("0: 2D, at the listener; 1: 3D, in the world");
-    t.field("minDistance", &AudioSource::minDistance).tooltip("Full volume up to this distance (3D)");
-    t.field("maxDistance", &AudioSource::maxDistance).tooltip("Silent from this distance on (3D)");
+    t.field("minDistance", &AudioSource::minDistance).tooltip("Full volume up to this distance (3D)").range(0, 1e6f);
+    t.field("maxDistance", &AudioSource::maxDistance).tooltip("Silent from this distance on (3D)").range(0, 1e6f);
     t.stateFn("isPlaying", [](const AudioSource& s) { return s.isPlaying(); });
     t.method("Play", &AudioSource::play);
     t.method("Stop", &AudioSource::stop);

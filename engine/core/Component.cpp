@@ -20,6 +20,14 @@ Scene* Component::scene() const { return object_ ? object_->scene() : nullptr; }
 
 std::string_view Component::typeName() const { return class_ ? std::string_view(class_->name) : "Component"; }
 
+bool Component::warnOnce(std::string_view message) {
+    if (warned_) return false;
+    warned_ = true;
+    Log::warning(std::string(typeName()) + " on '" + (object_ ? object_->path() : std::string("?")) + "': " +
+                 std::string(message) + " (said once)");
+    return false;
+}
+
 void Component::refreshWorldState() {
     Scene* s = scene();
     bool live = s && s->isLive() && !destroyPending_;

@@ -60,6 +60,10 @@ public:
     virtual bool isBehaviour() const { return false; }
     virtual bool isScript() const { return false; }
 
+    // A warning about this component, logged once in its life however often it happens (code
+    // handing it a value it refuses, say). Returns false, for `return refused(...)`.
+    bool warnOnce(std::string_view message);
+
 protected:
     Component() = default;
 
@@ -79,6 +83,7 @@ private:
     bool inWorld_ = false;
     bool destroyPending_ = false;
     bool startQueued_ = false;
+    bool warned_ = false;
 };
 
 class Behaviour : public Component {

@@ -92,22 +92,35 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
         setRotation(worldRot);
         setPosition(worldPos);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
-        localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                           ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+        Vec3 scale(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                   ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+        if (acceptable(math::isFinite(scale), "scale")) localScale_ = scale;
     }
     markMoved();
     gameObject()->refreshActivity();
 }
 
+// A pose that is not finite (NaN from code, a singular parent's inverse, a physics step that blew
+// up) is refused: once in a transform, it would spread to every child, body and frame drawn.
+bool Transform::acceptable(bool finite, const char* what) {
+    if (finite) return true;
+    warnOnce(std::string("a ") + what + " that is not a finite number was ignored");
+    return false;
+}
+
 void Transform::setLocalPosition(const Vec3& p) {
+    if (!acceptable(math::isFinite(p), "position")) return;
     localPosition_ = p;
     markMoved();
 }
 void Transform::setLocalRotation(const Quat& q) {
-    localRotation_ = glm::normalize(q);
+    Quat unit = glm::normalize(q);
+    if (!acceptable(math::isFinite(unit), "rotation")) return;
+    localRotation_ = unit;
     markMoved();
 }
 void Transform::setLocalScale(const Vec3& s) {
+    if (!acceptable(math::isFinite(s), "scale")) return;
     localScale_ = s;
     markMoved();
 }
@@ -115,14 +128,10 @@ Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotatio
 void Transform::setLocalEulerAngles(const Vec3& d) { setLocalRotation(math::euler(d)); }
 
 void Transform::setPosition(const Vec3& p) {
-    localPosition_ = parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(p, 1)) : p;
-    markMoved();
+    setLocalPosition(parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(p, 1)) : p);
 }
 
-void Transform::setRotation(const Quat& q) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    markMoved();
-}
+void Transform::setRotation(const Quat& q) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     setPosition(p);

@@ -72,6 +72,8 @@ private:
     friend class Scene;
     void markMoved();
     void markStale();
+    // Whether a new pose part is finite; warns once per transform when it is not.
+    bool acceptable(bool finite, const char* what);
 
     // The world pose, composed from the parent's exactly as a walk up the hierarchy would, each
     // part worked out when it is first read after a change.

@@ -1,5 +1,6 @@
-#include "engine/core/Files.h"
 #include "engine/data/Assets.h"
+
+#include "engine/core/Files.h"
 
 #include <filesystem>
 #include <map>
@@ -79,6 +80,9 @@ std::optional<Json> readJsonFile(const std::string& fullPath, std::string& error
     if (error = files::read(fullPath, text); !error.empty()) return std::nullopt;
     try {
         return parseJson(text);
+    } catch (const JsonTooDeep& e) {
+        error = e.what();
+        return std::nullopt;
     } catch (const std::exception& e) {
         error = std::string("not valid JSON: ") + e.what();
         return std::nullopt;

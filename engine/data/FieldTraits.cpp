@@ -20,8 +20,9 @@ std::string ReadContext::where() const {
 
 void ReadContext::fail(const std::string& message) const { throw LoadError(where() + ": " + message); }
 
-double roundForDump(double value) {
-    if (!std::isfinite(value)) return 0;
+Json roundForDump(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.6g", value);
     double r = std::strtod(buf, nullptr);

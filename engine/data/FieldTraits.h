@@ -48,8 +48,9 @@ public:
 template <class T, class Enable = void>
 struct FieldTraits;  // no traits: not a field kind
 
-// Floats are written with 6 significant digits so that dumps compare between runs.
-double roundForDump(double value);
+// Floats are written with 6 significant digits so that dumps compare between runs; a number
+// that is not finite is written as the string "nan", "inf" or "-inf", so that it shows.
+Json roundForDump(double value);
 
 template <>
 struct FieldTraits<bool> {

@@ -1,9 +1,10 @@
-#include "engine/core/Files.h"
 #include "engine/data/SceneFile.h"
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 
+#include "engine/core/Files.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -67,10 +68,16 @@ public:
         std::string objectPath;
     };
 
+    // How deep the objects being read stand (a template's under its parent), and the first object
+    // made, which a failed template takes away with everything made under it.
+    int depth = 0;
+    GameObject* firstMade = nullptr;
+
     GameObject* createObject(const Json& entry, Transform* parent, const std::string& parentPath, bool forceInactive) {
         objectPath = parentPath;
         component.clear();
         field.clear();
+        if (depth >= kMaxHierarchyDepth) fail("objects nested deeper than " + std::to_string(kMaxHierarchyDepth));
         if (!entry.is_object()) fail("an object must be a JSON object, got " + jsonKindName(entry));
         if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
             fail("an object needs a \"name\"");
@@ -85,6 +92,7 @@ public:
             if (!ok) fail("unknown key \"" + key + "\"");
         }
         GameObject* o = scene_.createObject(name, parent);
+        if (!firstMade) firstMade = o;
         if (forceInactive) o->setActive(false);
         if (entry.contains("tag")) {
             field = "tag";
@@ -105,6 +113,7 @@ public:
         Vec3 v;
         if (entry.contains("position")) {
             field = "position";
+            checkRange(entry["position"], {-kMaxCoordinate, kMaxCoordinate});
             FieldTraits<Vec3>::read(v, entry["position"], *this);
             o->transform()->setLocalPosition(v);
         }
@@ -115,6 +124,7 @@ public:
         }
         if (entry.contains("scale")) {
             field = "scale";
+            checkRange(entry["scale"], {-kMaxCoordinate, kMaxCoordinate});
             FieldTraits<Vec3>::read(v, entry["scale"], *this);
             o->transform()->setLocalScale(v);
         }
@@ -144,7 +154,9 @@ public:
         if (entry.contains("children")) {
             if (!entry["children"].is_array()) fail("\"children\" must be a list");
             std::string myPath = objectPath;
+            ++depth;
             for (auto& child : entry["children"]) createObject(child, o->transform(), myPath, false);
+            --depth;
             objectPath = myPath;
         }
         if (!forceInactive) o->setActive(active);
@@ -170,13 +182,32 @@ public:
                 const FieldInfo* f = type.field(key);
                 if (!f) fail("unknown field");
                 if (f->readOnly || f->hidden || !f->read) fail("this field is set by the game, not by the file");
+                if (f->range) checkRange(value, *f->range);
                 f->read(*p.component, value, *this);
             }
         }
         pending_.clear();
     }
 
+    // A number (or each number of a list) within a field's range; anything else is left to the
+    // field's own reader.
+    void checkRange(const Json& value, std::pair<float, float> range) {
+        auto inside = [&](const Json& v) {
+            return !v.is_number() || (v.get<double>() >= range.first && v.get<double>() <= range.second);
+        };
+        bool ok = inside(value);
+        if (value.is_array())
+            for (auto& v : value) ok = ok && inside(v);
+        if (!ok) fail("must be from " + rangeNumber(range.first) + " to " + rangeNumber(range.second) + ", got " + value.dump());
+    }
+
 private:
+    static std::string rangeNumber(float v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.7g", double(v));
+        return buf;
+    }
+
     Scene& scene_;
     std::vector<PendingFields> pending_;
 };
@@ -241,6 +272,8 @@ std::string readSceneText(const std::string& text, const std::string& fileLabel,
     Json doc;
     try {
         doc = parseJson(text);
+    } catch (const JsonTooDeep& e) {
+        return fileLabel + ": " + e.what();
     } catch (const std::exception& e) {
         return fileLabel + ": not valid JSON: " + e.what();
     }
@@ -367,6 +400,7 @@ GameObject* instantiate(const Asset<Template>& object, Transform* parent) {
     if (!scene) return nullptr;
     sceneio::Reader reader(*scene, object->path);
     std::string parentPath = parent ? parent->gameObject()->path() : "";
+    for (Transform* t = parent; t; t = t->parent()) ++reader.depth;
     GameObject* root = nullptr;
     try {
         // Built inactive so that no component wakes before its fields are set.
@@ -375,9 +409,8 @@ GameObject* instantiate(const Asset<Template>& object, Transform* parent) {
         reader.setFields();
     } catch (const std::exception& e) {
         Log::error(e.what());
-        if (root) {
-            scene->destroy(root);
-        }
+        // Nothing of a refused template stays, however far it got.
+        if (reader.firstMade) scene->destroy(reader.firstMade);
         return nullptr;
     }
     const Json& entry = object->object;

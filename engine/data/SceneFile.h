@@ -12,6 +12,11 @@ class Template;
 
 namespace sceneio {
 
+// A file's objects nest no deeper than this (a template's counted from the root of the scene it
+// goes into), and stand no farther than this many metres from their parent, at no larger scale.
+inline constexpr int kMaxHierarchyDepth = 2000;
+inline constexpr float kMaxCoordinate = 1e6f;
+
 // A field set from outside the file (--set PATH/Component.field=VALUE), applied to every scene
 // file read as if the file had said it.
 struct FieldOverride {

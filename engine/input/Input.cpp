@@ -1,10 +1,10 @@
-#include "engine/core/Files.h"
 #include "engine/input/Input.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/EngineCore.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/data/Json.h"
 

@@ -1,4 +1,3 @@
-#include "engine/core/Files.h"
 #include "engine/input/ScriptedInput.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/EngineCore.h"
+#include "engine/core/Files.h"
 #include "engine/input/Input.h"
 
 namespace sb {

@@ -1,4 +1,3 @@
-#include "engine/core/Files.h"
 #include "engine/locale/LocalizationService.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Preferences.h"
 

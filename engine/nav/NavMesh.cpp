@@ -399,9 +399,15 @@ bool NavMesh::findNearestInIsland(const Vec3& point, int island, NavPolyRef& ref
     float extent = 2;
     for (int round = 0; round < kMaxRounds; ++round, extent *= 4) {
         extent = std::min(extent, widest);
-        Vec3 half(extent);
+        // The box, cut to the mesh: a point far off would otherwise have Detour walk every tile
+        // slot of a box that is almost all empty.
+        Vec3 lo = glm::max(point - Vec3(extent), boundsMin_ - Vec3(1));
+        Vec3 hi = glm::min(point + Vec3(extent), boundsMax_ + Vec3(1));
         int count = 0;
-        query_->queryPolygons(&point.x, &half.x, filter_.get(), polys, &count, kMaxPolys);
+        if (lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z) {
+            Vec3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+            query_->queryPolygons(&centre.x, &half.x, filter_.get(), polys, &count, kMaxPolys);
+        }
         float best = std::numeric_limits<float>::max();
         ref = 0;
         for (int i = 0; i < count; ++i) {

@@ -92,7 +92,6 @@ struct NavMeshAgent::State {
     bool onMesh = false;
     bool hasPath = false;
     bool stopped = false;
-    bool warnedNotFinite = false;
     dtPolyRef path[kMaxPath];
 
     // Finding the corners walks the whole corridor. They are found afresh for every new path and
@@ -117,15 +116,23 @@ NavMeshAgent::~NavMeshAgent() = default;
 
 void NavMeshAgent::describe(TypeBuilder<NavMeshAgent>& t) {
     t.heading("Steering");
-    t.field("speed", &NavMeshAgent::speed).tooltip("Metres per second.");
-    t.field("acceleration", &NavMeshAgent::acceleration).tooltip("Metres per second squared, speeding up and braking.");
-    t.field("angularSpeed", &NavMeshAgent::angularSpeed).tooltip("Degrees per second of turning toward its motion.");
-    t.field("stoppingDistance", &NavMeshAgent::stoppingDistance).tooltip("Stops this far short of the end of its path.");
+    t.field("speed", &NavMeshAgent::speed).tooltip("Metres per second.").range(0, 1000);
+    t.field("acceleration", &NavMeshAgent::acceleration)
+        .tooltip("Metres per second squared, speeding up and braking.")
+        .range(0, 1e5f);
+    t.field("angularSpeed", &NavMeshAgent::angularSpeed)
+        .tooltip("Degrees per second of turning toward its motion.")
+        .range(0, 1e5f);
+    t.field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+        .tooltip("Stops this far short of the end of its path.")
+        .range(0, 1e4f);
     t.field("autoBraking", &NavMeshAgent::autoBraking).tooltip("Slows down so as to stop at the end of its path.");
     t.heading("Agent");
-    t.field("radius", &NavMeshAgent::radius);
-    t.field("height", &NavMeshAgent::height);
-    t.field("baseOffset", &NavMeshAgent::baseOffset).tooltip("The pivot's height above the ground it stands on.");
+    t.field("radius", &NavMeshAgent::radius).range(0, 50);
+    t.field("height", &NavMeshAgent::height).range(0, 100);
+    t.field("baseOffset", &NavMeshAgent::baseOffset)
+        .tooltip("The pivot's height above the ground it stands on.")
+        .range(-100, 100);
     t.stateFn("isOnNavMesh", [](const NavMeshAgent& a) { return a.isOnNavMesh(); });
     t.stateFn("hasPath", [](const NavMeshAgent& a) { return a.hasPath(); });
     t.stateFn("isStopped", [](const NavMeshAgent& a) { return a.isStopped(); });
@@ -154,11 +161,7 @@ void NavMeshAgent::OnDisable() {
 
 bool NavMeshAgent::refuseNotFinite(bool finite, const char* what) {
     if (finite) return false;
-    if (state_ && !state_->warnedNotFinite) {
-        state_->warnedNotFinite = true;
-        Log::warning("NavMeshAgent on '" + gameObject()->path() + "': " + what +
-                     " is not a finite number; ignored (said once)");
-    }
+    warnOnce(std::string(what) + " is not a finite number; ignored");
     return true;
 }
 

@@ -13,7 +13,7 @@ void BallJoint::describe(TypeBuilder<BallJoint>& t) {
     t.require("Rigidbody");
     t.field("connectedBody", &BallJoint::connectedBody)
         .tooltip("The body this one hangs on; none holds it to its place in the world.");
-    t.field("anchor", &BallJoint::anchor).tooltip("The joint's point in this object's frame.");
+    t.field("anchor", &BallJoint::anchor).tooltip("The joint's point in this object's frame.").range(-1e6f, 1e6f);
 }
 
 void BallJoint::OnEnable() {

@@ -65,7 +65,9 @@ bool Bounds::contains(const Vec3& p) const {
 void Collider::describe(TypeBuilder<Collider>& t) {
     t.property("isTrigger", &Collider::isTrigger, &Collider::setTrigger)
         .tooltip("A trigger reports what enters, stays and leaves, and stops nothing.");
-    t.property("center", &Collider::center, &Collider::setCenter).tooltip("The shape's centre in the object's frame.");
+    t.property("center", &Collider::center, &Collider::setCenter)
+        .tooltip("The shape's centre in the object's frame.")
+        .range(-1e6f, 1e6f);
     t.property("friction", &Collider::friction, &Collider::setFriction).range(0, 1);
 }
 
@@ -78,13 +80,26 @@ void Collider::setTrigger(bool trigger) {
     if (registered && isActiveAndEnabled()) world_->colliderEnabled(this);
 }
 
+bool Collider::takes(bool finite, const char* what) {
+    if (finite) return true;
+    warnOnce(std::string(what) + " that is not a finite number was ignored");
+    return false;
+}
+
+float Collider::notNegative(float size, const char* what) {
+    if (size >= 0) return size;
+    warnOnce(std::string("a negative ") + what + " is taken as 0");
+    return 0;
+}
+
 void Collider::setCenter(const Vec3& center) {
-    if (center == center_) return;
+    if (center == center_ || !takes(math::isFinite(center), "a centre")) return;
     center_ = center;
     shapeChanged();
 }
 
 void Collider::setFriction(float friction) {
+    if (!takes(std::isfinite(friction), "a friction")) return;
     friction_ = std::max(0.0f, friction);
     if (world_) world_->colliderFrictionChanged(this);
 }
@@ -128,12 +143,12 @@ void Collider::OnDisable() {
 // Box.
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
-    t.property("size", &BoxCollider::size, &BoxCollider::setSize);
+    t.property("size", &BoxCollider::size, &BoxCollider::setSize).range(0, 1e4f);
 }
 
 void BoxCollider::setSize(const Vec3& size) {
-    if (size == size_) return;
-    size_ = size;
+    if (size == size_ || !takes(math::isFinite(size), "a size")) return;
+    size_ = Vec3(notNegative(size.x, "size"), notNegative(size.y, "size"), notNegative(size.z, "size"));
     shapeChanged();
 }
 
@@ -156,12 +171,12 @@ void BoxCollider::appendTriangles(std::vector<Vec3>& vertices, std::vector<int>&
 // Sphere.
 
 void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
-    t.property("radius", &SphereCollider::radius, &SphereCollider::setRadius);
+    t.property("radius", &SphereCollider::radius, &SphereCollider::setRadius).range(0, 1e4f);
 }
 
 void SphereCollider::setRadius(float radius) {
-    if (radius == radius_) return;
-    radius_ = radius;
+    if (radius == radius_ || !takes(std::isfinite(radius), "a radius")) return;
+    radius_ = notNegative(radius, "radius");
     shapeChanged();
 }
 
@@ -181,20 +196,21 @@ void SphereCollider::appendTriangles(std::vector<Vec3>& vertices, std::vector<in
 // Capsule.
 
 void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& t) {
-    t.property("radius", &CapsuleCollider::radius, &CapsuleCollider::setRadius);
+    t.property("radius", &CapsuleCollider::radius, &CapsuleCollider::setRadius).range(0, 1e4f);
     t.property("height", &CapsuleCollider::height, &CapsuleCollider::setHeight)
-        .tooltip("The whole length along the local Y axis, caps included.");
+        .tooltip("The whole length along the local Y axis, caps included.")
+        .range(0, 1e4f);
 }
 
 void CapsuleCollider::setRadius(float radius) {
-    if (radius == radius_) return;
-    radius_ = radius;
+    if (radius == radius_ || !takes(std::isfinite(radius), "a radius")) return;
+    radius_ = notNegative(radius, "radius");
     shapeChanged();
 }
 
 void CapsuleCollider::setHeight(float height) {
-    if (height == height_) return;
-    height_ = height;
+    if (height == height_ || !takes(std::isfinite(height), "a height")) return;
+    height_ = notNegative(height, "height");
     shapeChanged();
 }
 

@@ -54,6 +54,9 @@ public:
 protected:
     // The shape's dimensions changed: the world rebuilds it.
     void shapeChanged();
+    // Whether a value from code is finite, and a size no less than 0; each warns once per collider.
+    bool takes(bool finite, const char* what);
+    float notNegative(float size, const char* what);
 public:
     // Half extents of the shape as the world builds it for an object of this world scale
     // (a sphere takes the largest axis, a capsule's radius the larger horizontal one).

@@ -532,10 +532,36 @@ void PhysicsWorld::Impl::syncBeforeStep() {
     if (jointsDirty) attachJoints();
 }
 
+namespace {
+bool isFinite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+bool isFinite(const btRigidBody& b) {
+    const btTransform& t = b.getWorldTransform();
+    return isFinite(t.getOrigin()) && isFinite(t.getBasis()[0]) && isFinite(t.getBasis()[1]) &&
+           isFinite(t.getBasis()[2]) && isFinite(b.getLinearVelocity()) && isFinite(b.getAngularVelocity());
+}
+}  // namespace
+
 void PhysicsWorld::Impl::writeBack() {
     bool wrote = false;
     for (WorldObject* o : bodies) {
         if (!o->inWorld) continue;
+        if (o->dynamic && !isFinite(*o->body)) {
+            // A step that blew up (forces or speeds past what floats hold; Bullet then also takes
+            // the body out of the simulation): it goes back to where its object stands, at rest,
+            // instead of carrying NaN into the scene.
+            o->rigidbody->warnOnce("its step left it at a pose or speed that is not finite; put back at rest");
+            btTransform back = poseOf(o);
+            o->body->setWorldTransform(back);
+            o->body->setInterpolationWorldTransform(back);
+            o->body->setLinearVelocity(btVector3(0, 0, 0));
+            o->body->setAngularVelocity(btVector3(0, 0, 0));
+            o->body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+            o->body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+            o->body->forceActivationState(ACTIVE_TAG);
+            world.updateSingleAabb(o->body.get());
+            o->movePositionPending = o->moveRotationPending = false;
+            continue;
+        }
         bool pendingMove = o->movePositionPending || o->moveRotationPending;
         if (!o->dynamic && !pendingMove) continue;
         if (o->dynamic && !o->body->isActive() && !pendingMove) continue;

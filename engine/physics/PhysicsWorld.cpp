@@ -37,13 +37,18 @@ float bulletDamping(float k) {
 
 namespace {
 
+// Past a hundred times the Earth's, a body falls through a floor in one step; far past it, its
+// position is no longer a number.
+constexpr double kMaxGravity = 1000;
+
 bool isGravity(const Json& g) {
     bool ok = g.is_array() && g.size() == 3;
-    for (size_t i = 0; ok && i < 3; ++i) ok = g[i].is_number() && std::isfinite(g[i].get<double>());
+    for (size_t i = 0; ok && i < 3; ++i) ok = g[i].is_number() && std::fabs(g[i].get<double>()) <= kMaxGravity;
     return ok;
 }
 sceneio::SettingDeclaration gravitySetting("gravity", [](const Json& g) {
-    return isGravity(g) ? std::string() : std::string("\"gravity\" must be [x, y, z]");
+    return isGravity(g) ? std::string()
+                        : "\"gravity\" must be [x, y, z], each from -1000 to 1000 m/s², got " + g.dump();
 });
 
 }  // namespace
@@ -72,7 +77,7 @@ void PhysicsWorld::Impl::readSettings() {
     const Json& g = settings["gravity"];
     if (!isGravity(g)) {
         std::string file = self.scene().file().empty() ? self.scene().name() : self.scene().file();
-        Log::error(file + ": settings: \"gravity\" must be [x, y, z]; using (0, -9.81, 0)");
+        Log::error(file + ": settings: \"gravity\" must be [x, y, z], each from -1000 to 1000 m/s²; using (0, -9.81, 0)");
         return;
     }
     gravity = Vec3(g[0].get<float>(), g[1].get<float>(), g[2].get<float>());

@@ -65,10 +65,11 @@ void FieldTraits<RigidbodyConstraints>::read(RigidbodyConstraints& c, const Json
 }
 
 void Rigidbody::describe(TypeBuilder<Rigidbody>& t) {
-    t.property("mass", &Rigidbody::mass, &Rigidbody::setMass).tooltip("Kilograms.");
+    t.property("mass", &Rigidbody::mass, &Rigidbody::setMass).tooltip("Kilograms.").range(0.001f, 1e6f);
     t.property("linearDamping", &Rigidbody::linearDamping, &Rigidbody::setLinearDamping)
-        .tooltip("Slows the body down: each step divides its velocity by 1 + damping × step.");
-    t.property("angularDamping", &Rigidbody::angularDamping, &Rigidbody::setAngularDamping);
+        .tooltip("Slows the body down: each step divides its velocity by 1 + damping × step.")
+        .range(0, 1000);
+    t.property("angularDamping", &Rigidbody::angularDamping, &Rigidbody::setAngularDamping).range(0, 1000);
     t.property("useGravity", &Rigidbody::useGravity, &Rigidbody::setUseGravity);
     t.property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setKinematic)
         .tooltip("Moved by its transform, not by forces; pushes what it meets.");
@@ -83,17 +84,30 @@ void Rigidbody::settingsChanged() {
     if (world_) world_->bodySettingsChanged(this);
 }
 
+// Code may hand a body any number; one that is not finite would make its pose NaN at the next
+// step, so it is refused, with one warning per body.
+bool Rigidbody::takes(bool finite, const char* what) {
+    if (finite) return true;
+    warnOnce(std::string(what) + " that is not a finite number was ignored");
+    return false;
+}
+
 void Rigidbody::setMass(float mass) {
-    mass_ = std::isfinite(mass) && mass > 1e-6f ? mass : 1e-6f;
+    if (!takes(std::isfinite(mass), "a mass")) return;
+    constexpr float kLeast = 1e-6f;  // a body of no mass would be static to Bullet
+    if (mass < kLeast) warnOnce("a mass of " + std::to_string(mass) + " kg is taken as 0.000001 kg");
+    mass_ = std::max(mass, kLeast);
     settingsChanged();
 }
 
 void Rigidbody::setLinearDamping(float damping) {
+    if (!takes(std::isfinite(damping), "a damping")) return;
     linearDamping_ = std::max(0.0f, damping);
     settingsChanged();
 }
 
 void Rigidbody::setAngularDamping(float damping) {
+    if (!takes(std::isfinite(damping), "a damping")) return;
     angularDamping_ = std::max(0.0f, damping);
     settingsChanged();
 }
@@ -130,7 +144,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(const Vec3& velocity) {
-    if (isKinematic_) return;  // a kinematic body's velocity comes from its motion
+    if (isKinematic_ || !takes(math::isFinite(velocity), "a velocity")) return;  // a kinematic body's velocity comes from its motion
     velocity_ = velocity;
     if (btRigidBody* b = bodyOf(world_, object_)) {
         b->setLinearVelocity(toBt(velocity) * b->getLinearFactor());
@@ -144,7 +158,7 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(const Vec3& velocity) {
-    if (isKinematic_) return;
+    if (isKinematic_ || !takes(math::isFinite(velocity), "an angular velocity")) return;
     angularVelocity_ = velocity;
     if (btRigidBody* b = bodyOf(world_, object_)) {
         b->setAngularVelocity(toBt(velocity) * b->getAngularFactor());
@@ -153,7 +167,7 @@ void Rigidbody::setAngularVelocity(const Vec3& velocity) {
 }
 
 void Rigidbody::addImpulse(const Vec3& impulse) {
-    if (isKinematic_) return;
+    if (isKinematic_ || !takes(math::isFinite(impulse), "an impulse")) return;
     if (btRigidBody* b = bodyOf(world_, object_)) {
         b->applyCentralImpulse(toBt(impulse));
         b->activate(true);
@@ -161,7 +175,7 @@ void Rigidbody::addImpulse(const Vec3& impulse) {
 }
 
 void Rigidbody::addImpulseAtPosition(const Vec3& impulse, const Vec3& worldPoint) {
-    if (isKinematic_) return;
+    if (isKinematic_ || !takes(math::isFinite(impulse) && math::isFinite(worldPoint), "an impulse")) return;
     if (btRigidBody* b = bodyOf(world_, object_)) {
         b->applyImpulse(toBt(impulse), toBt(worldPoint) - b->getCenterOfMassPosition());
         b->activate(true);
@@ -169,7 +183,7 @@ void Rigidbody::addImpulseAtPosition(const Vec3& impulse, const Vec3& worldPoint
 }
 
 void Rigidbody::addTorqueImpulse(const Vec3& torqueImpulse) {
-    if (isKinematic_) return;
+    if (isKinematic_ || !takes(math::isFinite(torqueImpulse), "a torque impulse")) return;
     if (btRigidBody* b = bodyOf(world_, object_)) {
         b->applyTorqueImpulse(toBt(torqueImpulse));
         b->activate(true);
@@ -177,6 +191,7 @@ void Rigidbody::addTorqueImpulse(const Vec3& torqueImpulse) {
 }
 
 void Rigidbody::movePosition(const Vec3& position) {
+    if (!takes(math::isFinite(position), "a position")) return;
     if (!object_) {
         transform()->setPosition(position);
         return;
@@ -187,6 +202,7 @@ void Rigidbody::movePosition(const Vec3& position) {
 
 void Rigidbody::moveRotation(const Quat& rotation) {
     Quat q = glm::normalize(rotation);
+    if (!takes(math::isFinite(q), "a rotation")) return;
     if (!object_) {
         transform()->setRotation(q);
         return;

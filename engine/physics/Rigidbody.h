@@ -97,6 +97,8 @@ private:
     friend struct physics_detail::WorldObject;
 
     void settingsChanged();
+    // Whether a value from code is finite; warns once per body when it is not.
+    bool takes(bool finite, const char* what);
 
     float mass_ = 1.0f;
     float linearDamping_ = 0.0f;

@@ -13,8 +13,8 @@ static ComponentType<Camera> registration("Camera");
 
 void Camera::describe(TypeBuilder<Camera>& t) {
     t.field("fieldOfView", &Camera::fieldOfView).tooltip("Vertical field of view in degrees").range(1, 179);
-    t.field("nearClip", &Camera::nearClip);
-    t.field("farClip", &Camera::farClip);
+    t.field("nearClip", &Camera::nearClip).range(0.001f, 1e4f);
+    t.field("farClip", &Camera::farClip).range(0.01f, 1e6f);
     t.field("depth", &Camera::depth).tooltip("Of the enabled cameras, the one of highest depth draws the view");
 }
 

@@ -10,7 +10,7 @@ void Light::describe(TypeBuilder<Light>& t) {
     t.field("lightType", &Light::lightType);
     t.field("color", &Light::color);
     t.field("intensity", &Light::intensity).range(0, 8);
-    t.field("range", &Light::range).tooltip("Metres; the light fades to nothing there");
+    t.field("range", &Light::range).tooltip("Metres; the light fades to nothing there").range(0, 1e4f);
     t.field("spotAngle", &Light::spotAngle).tooltip("The whole cone of a spot light, in degrees").range(1, 179);
     t.field("castShadows", &Light::castShadows)
         .tooltip("Shadows of the meshes in its reach, as the shadow quality allows (spot lights first)");

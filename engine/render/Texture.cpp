@@ -1,4 +1,3 @@
-#include "engine/core/Files.h"
 #include "engine/render/Texture.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "engine/core/Files.h"
 #include "engine/data/Assets.h"
 
 namespace sb {

@@ -1,4 +1,3 @@
-#include "engine/core/Files.h"
 #include "engine/ui/Font.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 #include <stb_truetype.h>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace sb {

@@ -1,6 +1,8 @@
 // World poses in a hierarchy: a child read once and then changed above follows every change.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/support/Harness.h"
 
 namespace sb::test {
@@ -68,6 +70,50 @@ TEST(Transform, AChildFollowsEveryChangeAboveIt) {
         f.c->setPosition({-3, 1, 4});
         expectNear(f.c->position(), {-3, 1, 4});
         expectNear(f.c->transformPoint({0, 0, 0}), {-3, 1, 4});
+    }
+}
+
+TEST(Transform, APoseThatIsNotFiniteIsRefusedWithOneWarning) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* label;
+        void (*change)(Family&, float nan, float inf);
+    };
+    const Case cases[] = {
+        {"local position", [](Family& f, float nan, float) { f.c->setLocalPosition({nan, 0, 0}); }},
+        {"world position", [](Family& f, float, float inf) { f.c->setPosition({0, inf, 0}); }},
+        {"translation", [](Family& f, float, float inf) { f.c->translate({0, 0, -inf}); }},
+        {"local rotation", [](Family& f, float nan, float) { f.c->setLocalRotation(Quat(nan, 0, 0, 1)); }},
+        {"Euler angles", [](Family& f, float, float inf) { f.c->setEulerAngles({inf, 0, 0}); }},
+        {"turn", [](Family& f, float nan, float) { f.c->rotate({0, 1, 0}, nan); }},
+        {"scale", [](Family& f, float nan, float) { f.c->setLocalScale({1, nan, 1}); }},
+        // A parent scaled to nothing has no inverse: a world position under it is no number.
+        {"under a flat parent", [](Family& f, float, float) {
+             f.p->setLocalScale({0, 0, 0});
+             f.c->setPosition({1, 2, 3});
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        Harness h;
+        Family f{};
+        h.buildScene([&](Scene& s) {
+            f.p = s.createObject("P")->transform();
+            f.p->setLocalPosition({0, 0, 2});
+            f.c = s.createObject("C", f.p)->transform();
+            f.c->setLocalPosition({1, 0, 0});
+        });
+        Vec3 local = f.c->localPosition();
+        Quat rotation = f.c->localRotation();
+        Vec3 scale = f.c->localScale();
+        k.change(f, nan, inf);
+        k.change(f, nan, inf);
+        EXPECT_EQ(f.c->localPosition(), local);
+        EXPECT_EQ(f.c->localRotation(), rotation);
+        EXPECT_EQ(f.c->localScale(), scale);
+        EXPECT_TRUE(math::isFinite(f.c->position()));
+        EXPECT_EQ(h.log().count("Transform on 'P/C': a "), 1);
+        EXPECT_TRUE(h.log().contains("that is not a finite number was ignored (said once)"));
     }
 }
 

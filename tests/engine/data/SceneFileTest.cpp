@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "engine/core/Tags.h"
 #include "engine/data/Assets.h"
@@ -94,6 +95,19 @@ TEST(SceneFile, ReadsEveryFieldKind) {
     EXPECT_EQ(sceneio::settings(h.scene())["gravity"][1], -9.81);
 }
 
+// Values nested 90,000 deep, and a chain of 15,000 children.
+std::string nested(const std::string& open, const std::string& middle, const std::string& close, int depth) {
+    std::string out;
+    for (int i = 0; i < depth; ++i) out += open;
+    out += middle;
+    for (int i = 0; i < depth; ++i) out += close;
+    return out;
+}
+const std::string deepValue = R"({"objects": [{"name": "A", "components": [{"type": "FieldSample", "label": )" +
+                              nested("[", "", "]", 90000) + "}]}]}";
+const std::string deepChain =
+    R"({"objects": [)" + nested(R"({"name": "A", "children": [)", R"({"name": "A"})", "]}", 15000) + "]}";
+
 TEST(SceneFile, RefusesBadFilesNamingThePlace) {
     struct Case {
         const char* json;
@@ -135,6 +149,24 @@ TEST(SceneFile, RefusesBadFilesNamingThePlace) {
         {R"({"objects": [], "settings": {"gravity": [0, "down", 0]}})", {"Bad.json: settings: \"gravity\" must be"}},
         {R"({"objects": [], "settings": {"fog": {"color": [0, 0, 0], "density": -1}}})", {"Bad.json: settings: fog"}},
         {R"({"objects": [], "settings": {"navigation": {"agentRadius": "wide"}}})", {"Bad.json: settings:", "agentRadius"}},
+        // Values outside the range a field can take.
+        {R"({"objects": [{"name": "A", "components": [{"type": "FieldSample", "speed": 11}]}]})",
+         {"field 'speed'", "must be from 0 to 10, got 11"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Rigidbody", "mass": -1}]}]})",
+         {"component 'Rigidbody', field 'mass'", "must be from 0.001 to 1000000, got -1"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "SphereCollider", "radius": -0.5}]}]})",
+         {"component 'SphereCollider', field 'radius'", "must be from 0 to 10000, got -0.5"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "BoxCollider", "size": [1, -1, 1]}]}]})",
+         {"field 'size'", "must be from 0 to 10000, got [1,-1,1]"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "NavMeshAgent", "speed": 1e9}]}]})",
+         {"component 'NavMeshAgent', field 'speed'", "must be from 0 to 1000"}},
+        {R"({"objects": [{"name": "A", "position": [0, 1e30, 0]}]})", {"field 'position'", "must be from -1000000 to 1000000"}},
+        {R"({"objects": [{"name": "A", "scale": [1e7, 1, 1]}]})", {"field 'scale'", "must be from -1000000 to 1000000"}},
+        {R"({"objects": [], "settings": {"gravity": [0, -3.4e38, 0]}})",
+         {"Bad.json: settings: \"gravity\" must be [x, y, z], each from -1000 to 1000 m/s²"}},
+        // Nesting that would take the reader's stack.
+        {deepValue.c_str(), {"Bad.json: nested deeper than 256 levels"}},
+        {deepChain.c_str(), {"Bad.json: nested deeper than 256 levels"}},
     };
     for (const Case& c : cases) {
         test::Harness h;
@@ -232,6 +264,63 @@ TEST(Template, InstantiatesUnderAParentWithInnerReferences) {
     broken->path = "templates/broken.json";
     EXPECT_EQ(instantiate(broken, nullptr), nullptr);
     EXPECT_TRUE(h.log().contains("templates/broken.json: object 'X', component 'FieldSample', field 'count'"));
+}
+
+TEST(Template, ARefusedTemplateLeavesNothingBehind) {
+    test::HarnessOptions options;
+    options.contentDir = STILLBREATH_TEST_DATA;
+    test::Harness h(options);
+    // A chain of objects made by code, as deep as objects may go.
+    h.buildScene([](Scene& s) {
+        Transform* parent = nullptr;
+        for (int i = 0; i < sceneio::kMaxHierarchyDepth - 1; ++i) parent = s.createObject("C", parent)->transform();
+    });
+    auto deepest = [&] {
+        Transform* t = h.find("C")->transform();
+        while (t->childCount()) t = t->child(0);
+        return t;
+    };
+    auto slot = Assets::load<Template>("templates/slot.json");
+    ASSERT_TRUE(slot);
+    size_t before = h.scene().objects().size();
+    // The slot is two objects deep: one more level than there is room for.
+    Transform* last = deepest();
+    EXPECT_EQ(instantiate(slot, last), nullptr);
+    EXPECT_TRUE(h.log().contains("templates/slot.json: object '" + last->gameObject()->path() + "/Slot'"));
+    EXPECT_TRUE(h.log().contains("objects nested deeper than 2000"));
+    h.step();
+    EXPECT_EQ(h.scene().objects().size(), before);
+    EXPECT_NE(instantiate(slot, last->parent()), nullptr);
+
+    // A template refused on one of its children takes its root along.
+    auto broken = std::make_shared<Template>();
+    broken->object = Json::parse(R"({"name": "X", "children": [{"name": "Y", "colour": 1}]})");
+    broken->path = "templates/broken.json";
+    before = h.scene().objects().size();
+    EXPECT_EQ(instantiate(broken, nullptr), nullptr);
+    EXPECT_TRUE(h.log().contains("templates/broken.json: object 'X/Y': unknown key \"colour\""));
+    h.step();
+    EXPECT_EQ(h.scene().objects().size(), before);
+    EXPECT_EQ(h.find("X"), nullptr);
+}
+
+TEST(SceneFile, TheDumpWritesNumbersThatAreNotFiniteAsWords) {
+    const std::pair<float, Json> cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), "nan"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {0.1f, 0.1},
+    };
+    for (auto& [value, written] : cases) {
+        test::Harness h;
+        ASSERT_EQ(h.loadSceneText(kGood), "");
+        h.get<FieldSample>("A")->speed = value;
+        h.get<FieldSample>("A")->offset = Vec3(0, value, 0);
+        Json dump = h.engine().dumpScene();
+        const Json& fields = dump["objects"][0]["components"][0]["fields"];
+        EXPECT_EQ(fields["speed"], written);
+        EXPECT_EQ(fields["offset"][1], written);
+    }
 }
 
 TEST(Registry, DescribesFieldsUnderHeadingsWithDefaults) {

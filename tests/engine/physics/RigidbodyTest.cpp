@@ -3,6 +3,9 @@
 // the layer collision matrix.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "engine/physics/BallJoint.h"
 #include "engine/data/SceneFile.h"
 #include "tests/engine/physics/PhysicsFixtures.h"
@@ -112,6 +115,56 @@ TEST(Rigidbody, ImpulsesChangeVelocitiesExactly) {
         h.step(50);
         expectNear(h.find("Body")->transform()->position(), Vec3(0, 1, 0) + c.velocity, 1e-4f);
     }
+}
+
+TEST(Rigidbody, ValuesThatAreNotFiniteNeverReachTheBody) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* label;
+        std::function<void(Rigidbody&)> apply;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"velocity", [&](Rigidbody& r) { r.setVelocity({nan, 0, 0}); }, "a velocity that is not a finite number"},
+        {"angular velocity", [&](Rigidbody& r) { r.setAngularVelocity({0, inf, 0}); }, "an angular velocity"},
+        {"impulse", [&](Rigidbody& r) { r.addImpulse({0, 0, -inf}); }, "an impulse that is not"},
+        {"impulse at a point", [&](Rigidbody& r) { r.addImpulseAtPosition({0, 1, 0}, {nan, 0, 0}); }, "an impulse"},
+        {"torque impulse", [&](Rigidbody& r) { r.addTorqueImpulse({nan, nan, nan}); }, "a torque impulse"},
+        {"move", [&](Rigidbody& r) { r.movePosition({0, inf, 0}); }, "a position that is not"},
+        {"turn", [&](Rigidbody& r) { r.moveRotation(Quat(nan, 0, 0, 1)); }, "a rotation that is not"},
+        {"mass", [&](Rigidbody& r) { r.setMass(nan); }, "a mass that is not"},
+        {"damping", [&](Rigidbody& r) { r.setLinearDamping(inf); }, "a damping that is not"},
+        // Finite, but more than floats hold once it is a velocity: the step that overflows puts
+        // the body back at rest.
+        {"impulse past what floats hold", [&](Rigidbody& r) { r.addImpulse({3e38f, 0, 0}); }, "put back at rest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h(oneStepFrames());
+        h.buildScene([&](Scene& s) {
+            sceneio::setSettings(s, Json::parse(R"({"gravity": [0, 0, 0]})"));
+            makeSphere(s, "Body", {0, 1, 0}, 0.5f)->addComponent<Rigidbody>()->setMass(0.001f);
+        });
+        auto* rb = h.get<Rigidbody>("Body");
+        c.apply(*rb);
+        c.apply(*rb);
+        h.step(5);
+        Transform* t = h.find("Body")->transform();
+        EXPECT_TRUE(math::isFinite(t->position()) && math::isFinite(t->rotation()));
+        EXPECT_TRUE(math::isFinite(rb->velocity()) && math::isFinite(rb->angularVelocity()));
+        EXPECT_TRUE(std::isfinite(rb->mass()) && std::isfinite(rb->linearDamping()));
+        EXPECT_EQ(h.log().count("Rigidbody on 'Body': "), 1);
+        EXPECT_TRUE(h.log().contains(c.warning)) << (h.log().lines().empty() ? "" : h.log().lines()[0].text);
+    }
+    // Sizes below nothing, from code, are taken as nothing, with a warning.
+    Harness h(oneStepFrames());
+    h.buildScene([&](Scene& s) { makeSphere(s, "Ball", {0, 1, 0}, 0.5f)->addComponent<Rigidbody>(); });
+    h.get<SphereCollider>("Ball")->setRadius(-2);
+    h.get<Rigidbody>("Ball")->setMass(-3);
+    EXPECT_EQ(h.get<SphereCollider>("Ball")->radius(), 0);
+    EXPECT_GT(h.get<Rigidbody>("Ball")->mass(), 0);
+    EXPECT_TRUE(h.log().contains("SphereCollider on 'Ball': a negative radius is taken as 0 (said once)"));
+    EXPECT_TRUE(h.log().contains("Rigidbody on 'Ball': a mass of -3.000000 kg is taken as 0.000001 kg"));
 }
 
 TEST(Rigidbody, DampingAndGravityFollowTheirSettings) {
