@@ -33,6 +33,7 @@ EngineCore& EngineCore::current() {
 EngineCore* EngineCore::currentOrNull() { return g_current; }
 
 EngineCore::EngineCore(EngineOptions options) : options_(std::move(options)) {
+    random_.reseed(options_.seed);
     previous_ = g_current;
     g_current = this;
 }

@@ -11,6 +11,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeMap.h"
@@ -83,6 +84,8 @@ public:
 
     const EngineOptions& options() const { return options_; }
     Clock& clock() { return clock_; }
+    // The engine's random generator, seeded from the options when the engine starts.
+    RunRandom& random() { return random_; }
     uint64_t frame() const { return clock_.frame; }
 
     template <class S>
@@ -117,6 +120,7 @@ protected:
 
     EngineOptions options_;
     Clock clock_;
+    RunRandom random_;
     std::unique_ptr<Scene> scene_;
 
 private:

@@ -2,17 +2,17 @@
 
 #include <cmath>
 
+#include "engine/core/EngineCore.h"
+
 namespace sb {
 namespace {
 uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 
-struct Shared {
-    RandomStream stream;
-    uint64_t seed = 0;
-};
-Shared& shared() {
-    static Shared s;
-    return s;
+RunRandom& shared() {
+    // With no engine running (a unit test of the arithmetic) a generator of its own.
+    static RunRandom outside;
+    EngineCore* engine = EngineCore::currentOrNull();
+    return engine ? engine->random() : outside;
 }
 }  // namespace
 
@@ -68,10 +68,7 @@ Vec3 RandomStream::onUnitSphere() {
     return {r * std::cos(phi), r * std::sin(phi), z};
 }
 
-void Random::seed(uint64_t seed) {
-    shared().seed = seed;
-    shared().stream.reseed(seed);
-}
+void Random::seed(uint64_t seed) { shared().reseed(seed); }
 uint64_t Random::runSeed() { return shared().seed; }
 uint32_t Random::next() { return shared().stream.next(); }
 float Random::value() { return shared().stream.value(); }

@@ -1,5 +1,6 @@
 #pragma once
-// The game's one random source. Seeded once per run, so a run with a given seed repeats.
+// The game's one random source. Each engine has its own (EngineCore::random()), seeded from its
+// options, so a run with a given seed repeats and two engines never draw from each other's.
 #include <cstdint>
 #include <string_view>
 
@@ -32,6 +33,17 @@ private:
     uint32_t s_[4] = {};
 };
 
+// The run's generator and the seed it was given.
+struct RunRandom {
+    RandomStream stream;
+    uint64_t seed = 0;
+    void reseed(uint64_t value) {
+        seed = value;
+        stream.reseed(value);
+    }
+};
+
+// Game code's view of the running engine's generator.
 class Random {
 public:
     static void seed(uint64_t seed);

@@ -11,14 +11,13 @@
 namespace sb {
 
 namespace {
-constexpr uint64_t& currentPass = RoutineScheduler::currentPass;
 // Frame times are floats: 5 frames of 0.02 s must reach a wait of 0.1 s.
 constexpr double kTimeTolerance = 1e-6;
 
 void beginWait(RoutineState* s, RoutineWait wait) {
     s->wait = wait;
-    s->waitFrame = RoutineScheduler::clockFrame;
-    s->waitPass = currentPass;
+    s->waitFrame = s->scheduler->clockFrame();
+    s->waitPass = s->scheduler->pass();
 }
 }  // namespace
 
@@ -34,7 +33,7 @@ void Routine::promise_type::unhandled_exception() {
 
 void Routine::promise_type::waitForSeconds(float seconds) {
     beginWait(state, RoutineWait::Seconds);
-    state->resumeAt = RoutineScheduler::clockTime + double(seconds);
+    state->resumeAt = state->scheduler->clockTime() + double(seconds);
 }
 void Routine::promise_type::waitForOperation(std::shared_ptr<AsyncState> op) {
     beginWait(state, RoutineWait::Operation);
@@ -54,6 +53,7 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine routine) {
     auto state = std::make_shared<RoutineState>();
     state->handle = routine.release();
     state->owner = owner;
+    state->scheduler = this;
     if (!state->handle) return {};
     state->handle.promise().state = state.get();
     routines_.push_back(state);
@@ -116,7 +116,7 @@ void RoutineScheduler::stopAll(const Component* owner) {
 }
 
 void RoutineScheduler::resumeDue(uint64_t frame, double time) {
-    uint64_t pass = ++currentPass;
+    uint64_t pass = ++pass_;
     size_t n = routines_.size();
     // Entries stay in the list until compact(), so a raw pointer is safe across resumes.
     for (size_t i = 0; i < n; ++i) {
@@ -139,7 +139,7 @@ void RoutineScheduler::resumeDue(uint64_t frame, double time) {
 }
 
 void RoutineScheduler::resumeEndOfFrame(uint64_t) {
-    uint64_t pass = ++currentPass;
+    uint64_t pass = ++pass_;
     size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         RoutineState* s = routines_[i].get();

@@ -141,9 +141,12 @@ inline WaitSeconds waitSeconds(float seconds) { return {seconds}; }
 
 enum class RoutineWait { None, NextFrame, EndOfFrame, Seconds, Operation, Routine, Ready };
 
+class RoutineScheduler;
+
 struct RoutineState : std::enable_shared_from_this<RoutineState> {
     Routine::Handle handle;
     Component* owner = nullptr;
+    RoutineScheduler* scheduler = nullptr;
     RoutineWait wait = RoutineWait::None;
     uint64_t waitFrame = 0;   // frame in which the wait began
     uint64_t waitPass = 0;    // scheduler pass in which the wait began
@@ -188,14 +191,16 @@ public:
     void resumeEndOfFrame(uint64_t frame);
     size_t count() const { return routines_.size(); }
     void clear();
-    // The frame and scaled time that waits begun now count from (set by the engine each frame).
-    static void setClock(uint64_t frame, double time) {
-        clockFrame = frame;
-        clockTime = time;
+    // The frame and scaled time that waits begun now count from: the engine sets them each frame
+    // and when the scene arrives, so a wait costs no engine look-up.
+    void setClock(uint64_t frame, double time) {
+        clockFrame_ = frame;
+        clockTime_ = time;
     }
-    static inline uint64_t clockFrame = 0;
-    static inline double clockTime = 0;
-    static inline uint64_t currentPass = 1;
+    uint64_t clockFrame() const { return clockFrame_; }
+    double clockTime() const { return clockTime_; }
+    // The resuming pass under way: a wait begun in it is not resumed by it.
+    uint64_t pass() const { return pass_; }
 
 private:
     void resume(RoutineState* state);
@@ -205,6 +210,8 @@ private:
     std::vector<std::shared_ptr<RoutineState>> routines_;
     std::vector<DelayedCall> calls_;
     uint64_t pass_ = 1;
+    uint64_t clockFrame_ = 0;
+    double clockTime_ = 0;
     bool compactNeeded_ = false;
 };
 
@@ -213,12 +220,12 @@ private:
 namespace sb {
 inline void Routine::promise_type::waitForNextFrame() {
     state->wait = RoutineWait::NextFrame;
-    state->waitFrame = RoutineScheduler::clockFrame;
-    state->waitPass = RoutineScheduler::currentPass;
+    state->waitFrame = state->scheduler->clockFrame();
+    state->waitPass = state->scheduler->pass();
 }
 inline void Routine::promise_type::waitForEndOfFrame() {
     state->wait = RoutineWait::EndOfFrame;
-    state->waitFrame = RoutineScheduler::clockFrame;
-    state->waitPass = RoutineScheduler::currentPass;
+    state->waitFrame = state->scheduler->clockFrame();
+    state->waitPass = state->scheduler->pass();
 }
 }  // namespace sb

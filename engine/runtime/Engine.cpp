@@ -14,8 +14,6 @@
 namespace sb {
 
 Engine::Engine(EngineOptions options) : EngineCore(std::move(options)) {
-    Random::seed(options_.seed);
-    RoutineScheduler::setClock(0, 0);
     Assets::setContentDir(options_.contentDir);
     input_ = &parts().emplace<InputState>();
     input_->setScreenSize(options_.screenWidth, options_.screenHeight);
@@ -95,6 +93,7 @@ std::string Engine::replaceScene(std::unique_ptr<Scene> next) {
         scene_.reset();
     }
     scene_ = std::move(next);
+    scene_->routines().setClock(clock_.frame, clock_.time);  // what its Awake starts counts from now
     scene_->activate();
     for (auto& s : scene_->systems()) s->sceneLoaded();
     for (auto& s : systems()) s->sceneLoaded(*scene_);
@@ -143,7 +142,7 @@ void Engine::step() {
     clock_.time += clock_.deltaTime;
     clock_.unscaledTime += dt;
     clock_.frame++;
-    RoutineScheduler::setClock(clock_.frame, clock_.time);
+    if (scene_) scene_->routines().setClock(clock_.frame, clock_.time);
 
     if (scene_) {
         Scene& scene = *scene_;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/ClassWide.h"
 #include "engine/core/Component.h"
 #include "engine/locale/LocalizedString.h"
 
@@ -13,7 +14,7 @@ namespace game {
 // the localisation component fills in the selected language.
 class SubtitleUIManager : public sb::Script {
 public:
-    static inline sb::Ref<SubtitleUIManager> Instance;
+    static inline sb::SceneInstance<SubtitleUIManager> Instance;
 
     sb::Ref<sb::GameObject> subtitlePanel;
     sb::Ref<sb::Text> subtitleText;

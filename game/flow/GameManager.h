@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/ClassWide.h"
 #include "engine/core/Component.h"
 
 namespace game {
@@ -9,7 +10,7 @@ namespace game {
 // toward the killer), then the game-over panel at time scale 0.
 class GameManager : public sb::Script {
 public:
-    static inline sb::Ref<GameManager> Instance;
+    static inline sb::SceneInstance<GameManager> Instance;
 
     sb::Ref<sb::GameObject> gameOverPanel;
     std::string mainMenuSceneName = "MainMenu";

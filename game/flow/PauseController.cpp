@@ -17,7 +17,7 @@ void PauseController::describe(TypeBuilder<PauseController>& t) {
         .tooltip("Arraste o Painel de Pause (aquele que tem os botões) aqui.");
     t.heading("Configuração");
     t.field("mainMenuSceneName", &PauseController::mainMenuSceneName).tooltip("Nome da cena do Menu Principal");
-    t.stateFn("isPaused", [](const PauseController&) { return PauseController::isPaused; });
+    t.stateFn("isPaused", [](const PauseController&) { return bool(PauseController::isPaused); });
     t.method("PauseGame", &PauseController::PauseGame);
     t.method("ResumeGame", &PauseController::ResumeGame);
     t.method("LoadMenu", &PauseController::LoadMenu);

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/ClassWide.h"
 #include "engine/core/Component.h"
 
 namespace game {
@@ -9,7 +10,7 @@ namespace game {
 class PauseController : public sb::Script {
 public:
     // One flag for every pause controller, kept for the whole run.
-    static inline bool isPaused = false;
+    static inline sb::EngineWide<bool> isPaused{false};
 
     sb::Ref<sb::GameObject> pausePanel;
     std::string mainMenuSceneName = "MainMenu";

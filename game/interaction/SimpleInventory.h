@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ClassWide.h"
 #include "engine/core/Component.h"
 #include "engine/data/FieldTraits.h"
 #include "engine/data/Template.h"
@@ -23,7 +24,7 @@ struct InventoryItemData {
 // The level's inventory: the items picked up, in order, shown as slots in a panel.
 class SimpleInventory : public sb::Script {
 public:
-    static inline sb::Ref<SimpleInventory> Instance;
+    static inline sb::SceneInstance<SimpleInventory> Instance;
 
     InputMode currentInputMode = InputMode::PC;
     sb::KeyCode pcInventoryKey = sb::KeyCode::Q;
