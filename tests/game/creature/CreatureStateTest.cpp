@@ -264,6 +264,7 @@ TEST(CreatureSearch, TurnsThreeHundredDegreesThenReturnsToItsEarlierWaypoint) {
         ++searchFrames;
         float delta = yawDelta(before, l.body->forward());
         EXPECT_NEAR(delta, 60 * kFrame, 1e-3f) << "frame " << searchFrames;
+        EXPECT_FLOAT_EQ(l.agent->speed, l.ai->patrolSpeed) << "it searches at patrol speed";
         EXPECT_NEAR(l.body->forward().y, 0, 1e-5f);
         turned += delta;
     }
@@ -370,6 +371,12 @@ TEST(CreatureCamping, ArrivesAtTheExitStopsAndFacesIt) {
         l.hide(true);
         Vec3 exit = l.h.find("HideExit")->transform()->position();
         l.ai->StartCamping(Ref<Transform>(l.h.find("HideExit")->transform()));
+        // It sets off at chase speed, whatever stopped it before (a roar stops the agent).
+        EXPECT_FALSE(l.agent->isStopped());
+        EXPECT_FLOAT_EQ(l.agent->speed, l.ai->chaseSpeed);
+        float from = math::distance(l.body->position(), exit);
+        l.h.step(frames(0.5f));
+        EXPECT_LT(math::distance(l.body->position(), exit), from - 0.5f) << "it walks toward the exit";
         ASSERT_TRUE(l.h.stepUntil([&] { return l.agent->isStopped(); }, frames(10))) << "it arrives";
         EXPECT_LT(l.agent->remainingDistance(), 1.5f);
         l.h.step(frames(1));  // it brakes to a stand

@@ -79,8 +79,11 @@ TEST(DeathSequence, FreezesThePlayerAndLaunchesTheCameraInsideTheCall) {
     Flow f;
     GameObject* player = f.h.find("Player");
     GameObject* camera = f.h.find("Player/Camera");
+    player->transform()->rotate(Vec3(0, 30, 0));  // a player facing some way of its own
+    camera->transform()->setLocalRotation(math::euler(Vec3(-20, 0, 0)));  // looking up a little
     Vec3 cameraBefore = camera->transform()->position();
     Vec3 playerBefore = player->transform()->position();
+    Vec3 forwardBefore = camera->transform()->forward();
     f.kill();
     EXPECT_FALSE(player->getComponent<PlayerMovement>()->enabled());
     EXPECT_FALSE(player->getComponent<BreathController>()->enabled());
@@ -99,7 +102,17 @@ TEST(DeathSequence, FreezesThePlayerAndLaunchesTheCameraInsideTheCall) {
     EXPECT_FLOAT_EQ(body->angularDamping(), 5);
     EXPECT_TRUE(body->useGravity());
     EXPECT_FALSE(body->isKinematic());
-    EXPECT_GT(math::length(body->velocity()), 0.1f);  // pushed backward and up
+    // Pushed backward and up from the player's view: (up × 0.5 − forward × 2) on 5 kg.
+    Vec3 expected = (Vec3(0, 0.5f, 0) - forwardBefore * 2.0f) / 5.0f;
+    EXPECT_NEAR(math::distance(body->velocity(), expected), 0, 1e-4f);
+    // The spin: a torque impulse of 0.5 about a random axis. The same impulse given to the same
+    // body by hand (its inertia is the same about every axis) gives the same turning speed.
+    float spin = math::length(body->angularVelocity());
+    Vec3 spinAxis = body->angularVelocity() / spin;
+    body->setAngularVelocity(Vec3(0));
+    body->addTorqueImpulse(Vec3(0, 0, 0.5f));
+    EXPECT_NEAR(spin, math::length(body->angularVelocity()), 1e-3f);
+    body->setAngularVelocity(spinAxis * spin);
 
     Vec3 toKiller = math::normalized(f.h.find("Killer")->transform()->position() - camera->transform()->position());
     float angleBefore = math::angle(camera->transform()->forward(), toKiller);
@@ -237,6 +250,17 @@ TEST(Pause, EscapeOverTheGameOverScreen) {
     EXPECT_TRUE(Input::pointerVisible());
 }
 
+TEST(Pause, HoldingEscapeTogglesOnce) {
+    Flow f;
+    f.h.play("0 key Escape down");
+    for (int frame = 1; frame <= 10; ++frame) {
+        f.h.step();
+        EXPECT_TRUE(PauseController::isPaused) << "frame " << frame << " of the key held";
+    }
+    EXPECT_TRUE(f.panel("Pause")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0);
+}
+
 TEST(Pause, LevelStartResumesAndTwoControllersUndoEachOther) {
     Flow f;
     // A level always starts running, whatever the scene before left.
@@ -326,16 +350,18 @@ TEST(SceneLoader, AnEmptyNameLogsAndLoadsNothing) {
 TEST(LevelExit, OnlyAColliderWhoseOwnObjectIsThePlayerLoadsTheNextLevel) {
     struct Case {
         const char* name;
-        const char* tag;       // of the object carrying the collider
-        bool childOfUntagged;  // the collider sits on a child of an untagged mover
+        const char* tag;        // of the object carrying the collider
+        const char* parentTag;  // of the mover it rides on; null: the collider is on the mover
         bool loads;
     };
-    for (Case c : {Case{"crate", "Untagged", false, false}, Case{"rider", "Player", true, true},
-                   Case{"untagged child", "Untagged", true, false}}) {
+    for (Case c : {Case{"crate", "Untagged", nullptr, false}, Case{"rider", "Player", "Untagged", true},
+                   Case{"untagged child", "Untagged", "Untagged", false},
+                   Case{"untagged child of a player", "Untagged", "Player", false}}) {
         Flow f;
         GameObject* mover = f.h.scene().createObject("Mover");
         mover->transform()->setPosition(Vec3(0, 1, 5));
-        GameObject* holder = c.childOfUntagged ? f.h.scene().createObject("Rider", mover->transform()) : mover;
+        GameObject* holder = c.parentTag ? f.h.scene().createObject("Rider", mover->transform()) : mover;
+        if (c.parentTag) mover->setTag(c.parentTag);
         holder->setTag(c.tag);
         holder->addComponent<BoxCollider>()->setSize(Vec3(0.5f));
         auto* body = holder->addComponent<Rigidbody>();

@@ -23,3 +23,16 @@ TEST(InventoryFields, DesignerSeesFieldsDefaultsAndHeadings) {
         EXPECT_NE(sb::TypeRegistry::find("SimpleInventory")->method(op), nullptr) << op;
     EXPECT_NE(sb::TypeRegistry::find("CollectableItem")->method("Collect"), nullptr);
 }
+
+TEST(InteractionProbeFields, DesignerSeesFieldsDefaultsAndHeadings) {
+    const char* probe = "Configuração de Interação";
+    const char* prompts = "UI Avisos (Prompts)";
+    expectDesignerView("PlayerCollector",
+                       {{"interactDistance", probe, 2.5, "Distância máxima para alcançar objetos."},
+                        {"sphereCastRadius", probe, 0.3, "Espessura do raio (ajuda a pegar itens pequenos no mobile)."},
+                        {"interactLayer", probe, sb::Json::array(), "Quais layers o raio pode acertar (ex: Default, Interactable)."},
+                        {"interactKey", probe, "E", "Tecla de interação no PC."},
+                        {"promptPC", prompts, nullptr, "Texto 'Pressione E' para PC."},
+                        {"promptMobile", prompts, nullptr, "Ícone de Mãozinha para Mobile."}});
+    EXPECT_NE(sb::TypeRegistry::find("PlayerCollector")->method("DoCollectAction"), nullptr);
+}

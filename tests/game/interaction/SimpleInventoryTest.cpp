@@ -185,6 +185,7 @@ TEST(SimpleInventory, InputModeChoosesKeysOrTheOnScreenButton) {
         {"PC: gamepad button 3", "PC", "0 pad button 3 press", 1, true},
         {"PC: Q while paused", "PC", "0 key Q press", 0, true},
         {"PC: another key", "PC", "0 key E press", 1, false},
+        {"PC: Q held for frames toggles once", "PC", "0 key Q down", 1, true},
         {"Mobile: Q", "Mobile", "0 key Q press", 1, false},
         {"Mobile: gamepad button 3", "Mobile", "0 pad button 3 press", 1, false},
     };
@@ -195,8 +196,10 @@ TEST(SimpleInventory, InputModeChoosesKeysOrTheOnScreenButton) {
         EXPECT_EQ(room.find("Canvas/InventoryButton")->activeSelf(), std::string(c.mode) == "Mobile");
         Time::setTimeScale(c.timeScale);
         room.play(c.script);
-        room.step(2);
+        room.step(5);
         EXPECT_EQ(panelOpen(room), c.opens);
+        room.step();
+        EXPECT_EQ(panelOpen(room), c.opens) << "a key still held toggles nothing more";
         Time::setTimeScale(1);
     }
 }

@@ -41,6 +41,8 @@ TEST(PlayerMovement, SpeedFollowsSchemeAndInputs) {
          {0, 1}, false, true},
         {"run and breath keys crouch", {set("Player", "PlayerMovement", "runKey", "R")},
          "0 key W down\n0 key R down\n0 key LeftShift down", 2.5f, {0, 1}, true, false},
+        {"crouching stops a run", {set("Player", "PlayerMovement", "runKey", "R")},
+         "0 key W down\n0 key R down\n0.25 key LeftShift down", 2.5f, {0, 1}, true, false},
         {"diagonal is no faster", {}, "0 key W down\n0 key D down", 5, {1, 1}, false, false},
         {"tiny input moves at full speed and ignores the run key", {set("Player", "PlayerMovement", "runKey", "R")},
          "0 axis Vertical 0.05\n0 key R down", 5, {0, 1}, false, false},
@@ -78,6 +80,21 @@ TEST(PlayerMovement, SpeedFollowsSchemeAndInputs) {
         EXPECT_EQ(state(room.movement(), "isCrouching"), c.crouching);
         EXPECT_EQ(state(room.movement(), "isRunning"), c.running);
         EXPECT_NEAR(room.player()->transform()->position().y, 1, 0.02f) << "standing on the floor";
+    }
+}
+
+// Only the keyboard-and-mouse scheme takes the pointer when the level starts.
+TEST(PlayerMovement, ThePointerAfterTheStartFollowsTheScheme) {
+    struct Case {
+        const char* scheme;
+        bool locked, visible;
+    } cases[] = {{"KeyboardAndMouse", true, false}, {"Gamepad", false, true}, {"Touchscreen", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        PlayerRoom room({scheme(c.scheme)});
+        room.step(2);
+        EXPECT_EQ(Input::pointerLocked(), c.locked);
+        EXPECT_EQ(Input::pointerVisible(), c.visible);
     }
 }
 
@@ -192,23 +209,24 @@ TEST(PlayerMovement, HeadBobPlaysOneFootstepPerCycle) {
         int frames;
         size_t steps;
         float pitchMin, pitchMax, gain;
+        float rate;  // bob phase per second
     };
     // Bob phase per frame: 10/60 walking, ×1.5 running, ×0.7 crouching; a step sounds where the
     // sine first drops below -0.95 in a cycle (phase 4.40 + 2πk).
     const BobCase cases[] = {
-        {"walk for 2 s", {}, "0 key W down", 120, 3, 0.9f, 1.1f, 0.5f},
+        {"walk for 2 s", {}, "0 key W down", 120, 3, 0.9f, 1.1f, 0.5f, 10},
         {"run for 1.9 s", {set("Player", "PlayerMovement", "runKey", "R")}, "0 key W down\n0 key R down", 114, 4, 1.1f,
-         1.3f, 0.5f},
-        {"crouch for 2 s", {scheme("Gamepad")}, "0 axis Vertical 1\n0 button Fire1 down", 120, 2, 0.8f, 0.9f, 0.15f},
+         1.3f, 0.5f, 15},
+        {"crouch for 2 s", {scheme("Gamepad")}, "0 axis Vertical 1\n0 button Fire1 down", 120, 2, 0.8f, 0.9f, 0.15f, 7},
         // Left Shift also holds the breath, which silences the steps.
-        {"crouch on the breath key", {}, "0 key W down\n0 key LeftShift down", 120, 2, 0.8f, 0.9f, 0},
+        {"crouch on the breath key", {}, "0 key W down\n0 key LeftShift down", 120, 2, 0.8f, 0.9f, 0, 7},
         {"gamepad with the breath key held: walking, silent", {scheme("Gamepad")},
-         "0 axis Vertical 1\n0 key LeftShift down", 120, 3, 0.9f, 1.1f, 0},
-        {"walk into the wall", {}, "0 key S down", 120, 3, 0.9f, 1.1f, 0.5f},
-        {"a tiny input never bobs", {}, "0 axis Vertical 0.05", 120, 0, 0, 0, 0},
-        {"gamepad stick", {scheme("Gamepad")}, "0 axis Vertical 1", 120, 3, 0.9f, 1.1f, 0.5f},
+         "0 axis Vertical 1\n0 key LeftShift down", 120, 3, 0.9f, 1.1f, 0, 10},
+        {"walk into the wall", {}, "0 key S down", 120, 3, 0.9f, 1.1f, 0.5f, 10},
+        {"a tiny input never bobs", {}, "0 axis Vertical 0.05", 120, 0, 0, 0, 0, 0},
+        {"gamepad stick", {scheme("Gamepad")}, "0 axis Vertical 1", 120, 3, 0.9f, 1.1f, 0.5f, 10},
         {"touch stick", {scheme("Touchscreen")}, "0 touch 1 down 150 150\n0 touch 1 move 150 210", 120, 3, 0.9f, 1.1f,
-         0.5f},
+         0.5f, 10},
     };
     for (const BobCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,10 +239,12 @@ TEST(PlayerMovement, HeadBobPlaysOneFootstepPerCycle) {
             EXPECT_LE(s.pitch, c.pitchMax);
             EXPECT_NEAR(s.gain, c.gain, 1e-5f);
         }
+        // The phase grew at the case's rate in every frame but at most the first.
+        float phase = state(room.movement(), "bobTimer").get<float>();
+        EXPECT_NEAR(phase, float(c.frames) / 60.0f * c.rate, c.rate / 60.0f * 1.01f);
         float base = state(room.movement(), "currentCamBaseY").get<float>();
         float bob = room.camera()->localPosition().y - base;
         if (c.steps > 0) {
-            float phase = state(room.movement(), "bobTimer").get<float>();
             EXPECT_NEAR(bob, std::sin(phase) * 0.05f, 1e-5f);
             EXPECT_NE(bob, 0);
         } else {
@@ -308,6 +328,21 @@ TEST(PlayerMovement, DieActsOnceWithARandomPushAndABackwardSpin) {
     EXPECT_LT(w.x, 0) << "the top tips backward";
     EXPECT_NEAR(w.y, 0, 1e-4f);
     EXPECT_EQ(w.z < 0, push.x > 0) << "and falls the way it is pushed";
+    // The same impulses given by hand to the same body, 2 m above its origin and a backward
+    // torque of 10, leave it turning the same way at the same speed.
+    Vec3 w2;
+    {
+        Rigidbody* b = room.body();
+        Transform* t = room.player()->transform();
+        b->setVelocity(Vec3(0));
+        b->setAngularVelocity(Vec3(0));
+        b->addImpulseAtPosition(push, t->position() + Vec3(0, 2, 0));
+        b->addTorqueImpulse(t->right() * -10.0f);
+        w2 = b->angularVelocity();
+        b->setVelocity(v);
+        b->setAngularVelocity(w);
+    }
+    EXPECT_NEAR(math::distance(w, w2), 0, 1e-4f * std::max(1.0f, math::length(w)));
     EXPECT_EQ(room.body()->constraints(), RigidbodyConstraints::None);
     EXPECT_FALSE(room.body()->isKinematic());
     EXPECT_TRUE(state(room.movement(), "isDead").get<bool>());
