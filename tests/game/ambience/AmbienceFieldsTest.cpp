@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/game/player/PlayerRoom.h"
+#include "tests/support/Registry.h"
 
-using game::test::expectDesignerView;
+using sb::test::expectDesignerView;
 using sb::Json;
 
 TEST(AmbienceFields, DesignerSeesFieldsDefaultsAndHeadings) {

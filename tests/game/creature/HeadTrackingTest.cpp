@@ -40,7 +40,7 @@ Vec2 gaze(const Transform& face) {
 }  // namespace
 
 TEST(HeadTracking, DesignerSeesFieldsAndDefaults) {
-    game::test::expectDesignerView("HeadTracking",
+    sb::test::expectDesignerView("HeadTracking",
                                    {{"creature", "", nullptr, "Whose prey the face follows"},
                                     {"face", "", nullptr, "The part that turns, below the animated head"},
                                     {"lookHeight", "", 0.6, "Metres above the player's origin to look at"},

@@ -2,10 +2,10 @@
 // their defaults and tooltips; and the audio source a hiding spot brings along.
 #include <gtest/gtest.h>
 
-#include "tests/game/player/PlayerRoom.h"
+#include "tests/support/Registry.h"
 
-using game::test::DesignerField;
-using game::test::expectDesignerView;
+using sb::test::DesignerField;
+using sb::test::expectDesignerView;
 using sb::Json;
 
 namespace {

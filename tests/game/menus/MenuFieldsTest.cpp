@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/TypeRegistry.h"
-#include "tests/game/player/PlayerRoom.h"
+#include "tests/support/Registry.h"
 
-using game::test::expectDesignerView;
+using sb::test::expectDesignerView;
 
 TEST(MenuFields, DesignerSeesFieldsDefaultsAndHeadings) {
     expectDesignerView("InitialLanguageSelector",

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tests/game/player/PlayerRoom.h"
+#include "tests/support/Registry.h"
 
-using game::test::DesignerField;
-using game::test::expectDesignerView;
+using sb::test::DesignerField;
+using sb::test::expectDesignerView;
 using sb::Json;
 
 TEST(PlayerFields, DesignerSeesFieldsDefaultsAndHeadings) {

@@ -2,9 +2,9 @@
 // under their headings, with their defaults and tooltips; what is set by code stays hidden.
 #include <gtest/gtest.h>
 
-#include "tests/game/player/PlayerRoom.h"
+#include "tests/support/Registry.h"
 
-using game::test::expectDesignerView;
+using sb::test::expectDesignerView;
 using sb::Json;
 
 TEST(PuzzleFields, DesignerSeesFieldsDefaultsAndHeadings) {
