@@ -115,6 +115,7 @@ TEST(ContentScenes, TheStairsLeadToTheEndingWhoseButtonGoesBackToTheMenu) {
         ASSERT_TRUE(exit);
         // Walk north up the stairs.
         h.find("Player")->transform()->setPosition(exit->transform()->position() + Vec3(0, -0.2f, -3));
+        h.find("Player")->transform()->setRotation(math::euler({0, 0, 0}));
         h.play("0 key W down");
         ASSERT_TRUE(h.stepUntil([] { return SceneManager::activeSceneName() == "Ending"; }, 180));
         h.play("0 key W up");
