@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneManager.h"
@@ -45,7 +46,14 @@ bool tracing() { return std::getenv("STILLBREATH_TRACE_ROUTE") != nullptr; }
 class Game {
 public:
     explicit Game(test::Harness& h, RouteDriver::Hands hands = RouteDriver::Hands::KeyboardAndMouse)
-        : h(h), d(h, hands) {}
+        : h(h), d(h, hands) {
+        if (tracing()) d.afterEachFrame = [this] {
+            int now = find("Creature") ? int(creature()->currentState) : -1;
+            if (now != lastState) trace("the creature's state becomes " + std::to_string(now));
+            lastState = now;
+        };
+    }
+    int lastState = -1;
 
     test::Harness& h;
     RouteDriver d;
@@ -62,9 +70,7 @@ public:
         return {p.x, p.z};
     }
     std::vector<std::string> items() {
-        std::vector<std::string> names;
-        for (auto& item : h.get<game::SimpleInventory>("GameSystems")->items()) names.push_back(item.name);
-        return names;
+        return state(h.get<game::SimpleInventory>("GameSystems"), "collectedItems").get<std::vector<std::string>>();
     }
     bool holds(const std::string& item) {
         auto names = items();
@@ -77,8 +83,10 @@ public:
         Vec3 p = find("Player") ? d.playerPosition() : Vec3(0);
         if (find("Creature")) {
             Vec2 c = creatureAt(), to = creatureHeading();
-            std::printf("%8.2f %-28s player (%5.1f %5.1f) creature (%5.1f %5.1f) to (%5.1f %5.1f) state %d\n", d.time(),
-                        what.c_str(), p.x, p.z, c.x, c.y, to.x, to.y, int(creature()->currentState));
+            Vec3 f = find("Creature")->transform()->forward();
+            std::printf("%8.2f %-28s player (%5.1f %5.1f) creature (%5.1f %5.1f) facing %4.0f to (%5.1f %5.1f) state %d\n",
+                        d.time(), what.c_str(), p.x, p.z, c.x, c.y, glm::degrees(std::atan2(f.x, f.z)), to.x, to.y,
+                        int(creature()->currentState));
         } else {
             std::printf("%8.2f %-28s %s\n", d.time(), what.c_str(), scene().c_str());
         }
@@ -86,57 +94,92 @@ public:
     }
 
     // ---- keeping out of the creature's way
+    // Where the player stands; while it hides, where it will stand when it comes out.
     Vec2 playerAt() {
+        if (standIn) return *standIn;
         Vec3 p = d.playerPosition();
         return {p.x, p.z};
     }
+    Vec3 playerBody() {
+        Vec2 p = playerAt();
+        return {p.x, d.playerPosition().y, p.y};
+    }
+    std::optional<Vec2> standIn;
     // Nothing the creature's sight is stopped by lies between its eyes and the point.
     bool inSightLine(Vec3 point) {
         auto* ai = creature();
-        if (!ai->headPosition) return false;
-        Vec3 eye = ai->headPosition->position(), to = point - eye;
-        RaycastHit hit;
-        return !Physics::raycast(eye, glm::normalize(to), glm::length(to), hit, ai->obstacleMask);
+        return ai->headPosition && clearLine(ai->headPosition->position(), point);
     }
-    bool inSightLine() { return inSightLine(d.playerPosition()); }
+    bool clearLine(Vec3 eye, Vec3 point) {
+        Vec3 to = point - eye;
+        RaycastHit hit;
+        return !Physics::raycast(eye, glm::normalize(to), glm::length(to), hit, creature()->obstacleMask);
+    }
+    bool inSightLine() { return inSightLine(playerBody()); }
     // The player is within the creature's field of view (with a margin: it turns as it walks).
-    bool inView() {
+    bool inView() { return inView(playerAt()); }
+    bool inView(Vec2 p) {
         Vec3 f = find("Creature")->transform()->forward();
-        Vec2 to = playerAt() - creatureAt();
-        float cosine = glm::dot(glm::normalize(Vec2(f.x, f.z)), glm::normalize(to));
+        return inViewFrom(creatureAt(), Vec2(f.x, f.z), p);
+    }
+    bool inViewFrom(Vec2 at, Vec2 facing, Vec2 p) {
+        float cosine = glm::dot(glm::normalize(facing), glm::normalize(p - at));
         return cosine > std::cos(glm::radians(creature()->viewAngle / 2 + 25));
     }
-    // The creature is on its rounds and coming close: it could see the player from where it is,
-    // it is very near, or it walks to a place near the player.
-    bool threatened() {
-        if (!find("Creature") || !find("Player") || playerHidden()) return false;
-        float distance = glm::length(creatureAt() - playerAt());
-        return (distance < 13 && inSightLine()) || (distance < creature()->viewDistance + 2 && inView() && inSightLine()) ||
-               distance < 5 || passesNear(playerAt(), 6.5f) || soonInSight();
+    // Seconds before the creature sets off from the waypoint it waits at (0 on its way).
+    float waitLeft() {
+        auto* ai = creature();
+        if (state(ai, "isWaiting") == true) return ai->waitTimeAtWaypoint - state(ai, "waitTimer").get<float>();
+        return glm::length(creatureHeading() - creatureAt()) < 0.6f ? ai->waitTimeAtWaypoint : 0;
     }
-    // A few steps on (along its way, or any way while it waits at a waypoint) the creature would
-    // have the player in its sight line, within its view distance.
-    bool soonInSight() {
+    // Where the creature will be along its way, and which way it will face, second by second.
+    struct Forecast {
+        std::vector<std::pair<Vec2, float>> way;  // points and when it reaches them
+        float setsOff = 0;                        // when it leaves the waypoint it waits at
+    };
+    Forecast forecast() {
+        Forecast f;
+        f.setsOff = waitLeft();
+        if (f.setsOff == 0) f.way = timed(creatureAt(), d.way(creatureAt(), creatureHeading()), 2, 1e9f);
+        return f;
+    }
+    // The creature could see a player standing at `p` in `seconds`: within its view distance, in
+    // its sight line and within its view from where it will be then. A creature that is still
+    // waiting faces as it does now; one that sets off from a waypoint by then may turn any way.
+    bool couldSee(Vec2 p, float seconds, const Forecast& f) {
         auto* ai = creature();
         Vec2 at = creatureAt();
-        if (glm::length(at - playerAt()) > ai->viewDistance + 6) return false;
-        std::vector<Vec2> ahead;
-        if (glm::length(creatureHeading() - at) < 1) {
-            for (int i = 0; i < 8; ++i) {
-                float a = glm::radians(45.0f * float(i));
-                ahead.push_back(at + 3.0f * Vec2(std::sin(a), std::cos(a)));
-            }
-        } else {
-            for (auto& [point, when] : timed(at, d.way(at, creatureHeading()), 2, 6)) ahead.push_back(point);
+        Vec3 forward = find("Creature")->transform()->forward();
+        Vec2 facing(forward.x, forward.z);
+        bool anyWay = false;
+        if (f.setsOff > 0) {
+            anyWay = f.setsOff < seconds + 2.5f;
+        } else if (!f.way.empty()) {
+            size_t i = 0;
+            while (i + 1 < f.way.size() && f.way[i + 1].second <= seconds) ++i;
+            at = f.way[i].first;
+            if (i + 1 < f.way.size()) facing = f.way[i + 1].first - at;
+            else if (i > 0) facing = at - f.way[i - 1].first;
+            // At the end of its way it waits, then sets off anywhere.
+            anyWay = i + 1 == f.way.size() && f.way.back().second + ai->waitTimeAtWaypoint < seconds + 2.5f;
         }
+        if (glm::length(p - at) > ai->viewDistance + 2) return false;
         float eyeHeight = ai->headPosition ? ai->headPosition->position().y : 2;
-        Vec3 target = d.playerPosition();
-        for (Vec2 c : ahead) {
-            Vec3 eye(c.x, eyeHeight, c.y), to = target - eye;
-            if (glm::length(Vec2(to.x, to.z)) > ai->viewDistance + 1) continue;
-            RaycastHit hit;
-            if (!Physics::raycast(eye, glm::normalize(to), glm::length(to), hit, ai->obstacleMask)) return true;
-        }
+        if (!clearLine(Vec3(at.x, eyeHeight, at.y), Vec3(p.x, 1, p.y))) return false;
+        return anyWay || glm::length(facing) < 1e-3f || inViewFrom(at, facing, p);
+    }
+    // The creature is on its rounds and coming close: it could see the player from where it is
+    // (now, or soon when it sets off), it is very near, or it walks to a place near the player.
+    bool threatened() {
+        if (!find("Creature") || !find("Player") || (playerHidden() && !standIn)) return false;
+        float distance = glm::length(creatureAt() - playerAt());
+        return couldSee(playerAt(), 0, forecast()) || distance < 5 || passesNear(playerAt(), 6.5f) || soonInSight();
+    }
+    // Within a few seconds, the creature would see the player stand where it stands.
+    bool soonInSight() {
+        Forecast f = forecast();
+        for (float t : {0.5f, 1.0f, 2.0f, 3.0f})
+            if (couldSee(playerAt(), t, f)) return true;
         return false;
     }
     // Points along a way with the seconds it takes to reach each at `speed`.
@@ -180,6 +223,18 @@ public:
         }
         return false;
     }
+    // Walking this way, past its first steps, the player would come into the creature's view.
+    bool seenOnTheWay(const std::vector<Vec2>& way) {
+        // From a hiding place, the player sets off once its doors have opened.
+        // (The player walks at 5 m/s; counted at 3.5, for the turns and the start.)
+        float start = standIn ? 0.8f : 0;
+        Forecast f = forecast();
+        for (auto& [p, when] : timed(playerAt(), way, 3.5f, 1e9f)) {
+            if (when < 0.4f) continue;
+            if (couldSee(p, start + when, f)) return true;
+        }
+        return false;
+    }
     bool found() { return find("Creature") && creature()->currentState != State::Patrolling; }
     // Far enough away, out of sight and walking elsewhere, for the player to come out at `p`.
     bool gone(Vec2 p) {
@@ -204,16 +259,17 @@ public:
         Vec2 front;
     };
     // Goes into the nearest hiding place that the creature is not nearer to, and stays until the
-    // creature has gone by.
-    void shelter(const std::vector<Refuge>& refuges) {
+    // creature has gone by and, if it can be waited for, the player's next step is clear.
+    void shelter(const std::vector<Refuge>& refuges, const std::function<bool()>& ready = {}) {
         const Refuge* best = nullptr;
         float bestScore = 1e9f;
         for (const Refuge& refuge : refuges) {
             float mine = glm::length(refuge.front - playerAt()), its = glm::length(refuge.front - creatureAt());
             // The nearest one that the player reaches first without passing near the creature;
             // else the nearest one whose way keeps away from it; else the nearest.
-            bool wayClear = !meets(d.wayTo(refuge.front));
-            float score = (wayClear ? 0 : 1000) + (its > mine + 1 ? 0 : 500) + mine;
+            auto way = d.way(playerAt(), refuge.front);
+            bool wayClear = !meets(way), unseen = !seenOnTheWay(way);
+            float score = (wayClear ? 0 : 1000) + (unseen ? 0 : 700) + (its > mine + 1 ? 0 : 500) + mine;
             if (tracing()) std::printf("         %s: %.1f from the player, %.1f from the creature\n", refuge.spot.c_str(), mine, its);
             if (score < bestScore) bestScore = score, best = &refuge;
         }
@@ -222,10 +278,13 @@ public:
         hide(best->spot);
         Vec3 exit = find(best->spot + "/Exit")->transform()->position();
         Vec2 at{exit.x, exit.z};
-        ASSERT_TRUE(d.waitUntil([&] { return gone(at); }, 240)) << "the creature stays near " << best->spot;
+        standIn = at;
+        bool waited = ready && d.waitUntil([&] { return gone(at) && ready(); }, 120);
+        bool left = waited || d.waitUntil([&] { return gone(at); }, 240);
+        standIn.reset();
+        ASSERT_TRUE(left) << "the creature stays near " << best->spot;
         EXPECT_FALSE(found()) << "a hidden player is never found";
         comeOut();
-        d.wait(1.0);
         trace("comes out of " + best->spot);
     }
     // Does each step in turn: waits for the way there to be clear of the creature's rounds, walks
@@ -234,9 +293,9 @@ public:
     struct Step {
         const char* what;
         Vec2 at;                      // where the step is done
-        std::function<void()> act;    // what is done there
-        std::function<bool()> until;  // then waited for there, watching out
-        std::function<bool()> when;   // waited for before going (the creature far enough away)
+        std::function<void()> act = {};    // what is done there
+        std::function<bool()> until = {};  // then waited for there, watching out
+        std::function<bool()> when = {};   // waited for before going (the creature far enough away)
     };
     // The creature keeps at least `r` away from `p`: where it is, where it walks and on the way.
     bool keepsAway(Vec2 p, float r, float whileWaiting = 6) {
@@ -251,13 +310,17 @@ public:
             double giveUp = d.time() + 600;
             for (;;) {
                 ASSERT_LT(d.time(), giveUp) << step.what << ": the creature never lets the player through";
+                auto clear = [&] {
+                    auto way = d.way(playerAt(), step.at);
+                    return !meets(way) && !seenOnTheWay(way) && (!step.when || step.when());
+                };
                 if (threatened()) {
-                    shelter(refuges);
+                    shelter(refuges, [&] { return !threatened() && clear(); });
                     if (::testing::Test::HasFatalFailure()) return;
                     continue;
                 }
-                if (meets(d.wayTo(step.at)) || (step.when && !step.when())) {
-                    d.waitUntil([&] { return threatened() || (!meets(d.wayTo(step.at)) && (!step.when || step.when())); }, 10);
+                if (!clear()) {
+                    d.waitUntil([&] { return threatened() || clear(); }, 10);
                     continue;
                 }
                 if (!goTo(step.at) || threatened()) continue;
@@ -348,9 +411,10 @@ public:
         EXPECT_TRUE(playerHidden()) << spot;
         EXPECT_FALSE(h.get<game::PlayerMovement>("Player")->enabled()) << spot;
     }
+    // Out of the hiding place: the doors open and the player stands at its exit.
     void comeOut() {
         d.use();
-        d.wait(0.1);
+        EXPECT_TRUE(d.waitUntil([&] { return !playerHidden(); }, 2));
     }
     // Types a code on the keypad panel of the safe in front and waits for it to open.
     void openSafe(const std::string& safe, const std::string& code, const std::string& safeID) {
@@ -465,6 +529,8 @@ void reception(Game& r) {
         {"the reception's note", {1.6, 3.0},
          [&] { r.read("Letters/LetterReception", "Night shift"); }},
         {"the cupboard", {-2.5, 1.6}, [&] { r.open("Furniture/ReceptionCupboard"); }},
+        // The corridor's dying lamp and the sparks by the lab, while the creature is away.
+        {"the corridor's lamp", {0, 8.0}, [&] { r.expectAmbience("Lights/CorridorLamp2/Light", "Effects/Sparks", 10); }},
     });
 }
 
@@ -509,7 +575,8 @@ void hideWhileItWaits(Game& r) {
     ASSERT_TRUE(r.d.waitUntil([&] { return r.h.get<game::PlayerMovement>("Player")->isDead; }, 2))
         << "the creature at the door kills the player who comes out";
     EXPECT_EQ(ai->currentState, State::Attacking);
-    EXPECT_TRUE(game::GameManager::Instance && game::GameManager::Instance->gameOver());
+    ASSERT_TRUE(game::GameManager::Instance);
+    EXPECT_EQ(state(game::GameManager::Instance.get(), "isGameOver"), true);
     r.d.wait(1.5);
     r.d.screenshot("07_death");
     ASSERT_TRUE(r.d.waitUntil([&] { return r.find("Canvas/GameOverPanel")->activeSelf(); }, 5));
@@ -627,7 +694,7 @@ void vaults(Game& r) {
     });
     if (::testing::Test::HasFatalFailure()) return;
     // The lobby: the creature cannot follow through the vault's doorway.
-    r.walk({{12.6, 22.75}, {14.6, 22.75}, {15.0, 21.9}});
+    ASSERT_TRUE(r.d.walk({{12.6, 22.75}, {14.6, 22.75}, {15.0, 21.9}}));
     struct Lever {
         const char* path;
         float z;
@@ -635,7 +702,7 @@ void vaults(Game& r) {
     } levers[] = {{"Puzzles/LeverPuzzle/Lever1", 21.9f, 2}, {"Puzzles/LeverPuzzle/Lever2", 21.4f, 1},
                   {"Puzzles/LeverPuzzle/Lever3", 20.9f, 2}};
     for (const Lever& lever : levers) {
-        r.walk({{15.0, lever.z}});
+        ASSERT_TRUE(r.d.walk({{15.0, lever.z}})) << lever.path;
         r.face(lever.path);
         r.d.lookLevel();
         for (int i = 0; i < lever.uses; ++i) {
@@ -652,8 +719,7 @@ void vaults(Game& r) {
     ASSERT_TRUE(r.d.waitUntil([&] { return r.h.get<game::PlayerMovement>("Player")->enabled(); }, 6));
     EXPECT_TRUE(r.vaultOpen("Puzzles/LeverVault"));
     ASSERT_TRUE(r.d.waitUntil([&] { return r.vaultOpened("Puzzles/LeverVault"); }, 8));
-    // The lobby is out of the creature's reach: the lamps and the sparks go on meanwhile.
-    r.expectAmbience("Lights/CorridorLamp2/Light", "Effects/Sparks", 10);
+    // Out of the lobby before the creature comes by its open doorway.
     r.d.walk({{15.0, 23.5}, {18.3, 23.5}});
     ASSERT_TRUE(r.d.waitUntil([&] { return r.scene() == "Level_02"; }, 3)) << "the lift takes the player down";
 }

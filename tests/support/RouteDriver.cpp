@@ -61,7 +61,10 @@ void RouteDriver::emit(const std::string& event, bool apply) {
 void RouteDriver::input(const std::string& event) { emit(event); }
 void RouteDriver::screenshot(const std::string& name) { emit("screenshot " + name, false); }
 
-void RouteDriver::step() { h_.step(); }
+void RouteDriver::step() {
+    h_.step();
+    if (afterEachFrame) afterEachFrame();
+}
 
 void RouteDriver::wait(double seconds) {
     double end = time() + seconds;

@@ -27,6 +27,8 @@ public:
 
     // One frame, with the input written for it.
     void step();
+    // Called after every frame (a trace of the run, for one).
+    std::function<void()> afterEachFrame;
     void wait(double seconds);
     // Steps until `done` holds; false when `seconds` pass first.
     bool waitUntil(const std::function<bool()>& done, double seconds);
