@@ -1,5 +1,6 @@
 #include "engine/nav/NavMesh.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -346,6 +349,24 @@ std::unique_ptr<NavMesh> NavMesh::bake(const std::vector<Vec3>& vertices, const 
         first = false;
     }
     nav->polygonCount_ = nav->tileStart_.back();
+    // Level polygons: their corners and their detail vertices all at one height.
+    nav->flatHeights_.assign(size_t(nav->polygonCount_), std::numeric_limits<float>::quiet_NaN());
+    for (int ti = 0; ti < tileCount; ++ti) {
+        const dtMeshTile* tile = mesh.getTile(ti);
+        for (int i = 0; i < nav->tileStart_[size_t(ti) + 1] - nav->tileStart_[size_t(ti)]; ++i) {
+            const dtPoly& poly = tile->polys[i];
+            if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount == 0) continue;
+            const dtPolyDetail& detail = tile->detailMeshes[i];
+            // The same bits, so that not even the sign of a zero differs from what Detour gives.
+            const float y = tile->verts[poly.verts[0] * 3 + 1];
+            auto same = [y](float other) { return std::bit_cast<uint32_t>(other) == std::bit_cast<uint32_t>(y); };
+            bool level = true;
+            for (int k = 1; k < poly.vertCount && level; ++k) level = same(tile->verts[poly.verts[k] * 3 + 1]);
+            for (unsigned k = 0; k < detail.vertCount && level; ++k)
+                level = same(tile->detailVerts[(detail.vertBase + k) * 3 + 1]);
+            if (level) nav->flatHeights_[size_t(nav->tileStart_[size_t(ti)] + i)] = y;
+        }
+    }
     nav->islands_.assign(size_t(nav->polygonCount_), -1);
     int islands = 0;
     std::vector<std::pair<int, int>> open;  // (tile, polygon)
@@ -378,12 +399,33 @@ std::unique_ptr<NavMesh> NavMesh::bake(const std::vector<Vec3>& vertices, const 
     return nav;
 }
 
-int NavMesh::island(NavPolyRef ref) const {
+int NavMesh::polygonIndex(NavPolyRef ref) const {
     unsigned int salt, tile, poly;
     mesh_->decodePolyId(ref, salt, tile, poly);
     if (tile + 1 >= tileStart_.size()) return -1;
     int index = tileStart_[tile] + int(poly);
-    return index < tileStart_[tile + 1] ? islands_[size_t(index)] : -1;
+    return index < tileStart_[tile + 1] ? index : -1;
+}
+
+int NavMesh::island(NavPolyRef ref) const {
+    int index = polygonIndex(ref);
+    return index >= 0 ? islands_[size_t(index)] : -1;
+}
+
+bool NavMesh::heightInside(NavPolyRef ref, const float* point, float& height) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)) || poly->getType() != DT_POLYTYPE_GROUND)
+        return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    const int n = poly->vertCount;
+    for (int i = 0; i < n; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    if (!dtPointInPolygon(point, verts, n)) return false;
+    // On a level polygon every detail triangle, and every edge, gives that height exactly.
+    float flat = flatHeights_[size_t(polygonIndex(ref))];
+    if (!std::isnan(flat)) height = flat;
+    else query_->getPolyHeight(ref, point, &height);
+    return true;
 }
 
 bool NavMesh::findNearestInIsland(const Vec3& point, int island, NavPolyRef& ref, Vec3& nearest) const {

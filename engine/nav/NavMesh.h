@@ -54,6 +54,10 @@ public:
     bool findNearestInIsland(const Vec3& point, int island, NavPolyRef& ref, Vec3& nearest) const;
     // The mesh's height at a point on a polygon (on the detail surface).
     float height(NavPolyRef ref, const Vec3& point) const;
+    // Whether a point lies inside a polygon seen from above, decided exactly as Detour's moves
+    // along the surface decide it, and if so the detail surface's height there (`height` keeps
+    // its value where Detour finds none). A flat polygon's height is known without a search.
+    bool heightInside(NavPolyRef ref, const float* point, float& height) const;
     // The height of the ground the mesh was baked from under a point of the mesh: Recast rounds
     // surfaces up to its cells (and its detail surface wanders by up to one), and agents stand on
     // the ground, not on the rounding. The mesh's own height where no ground is found.
@@ -76,8 +80,12 @@ private:
     Vec3 gridOrigin_{0};
     int gridWidth_ = 0, gridDepth_ = 0;
     float searchBelow_ = 0;
-    std::vector<int> islands_;           // by tileStart_[tile] + polygon index in the tile
-    std::vector<int> tileStart_;
+    // By polygon index (polygonIndex()).
+    std::vector<int> islands_;
+    std::vector<float> flatHeights_;     // a polygon's one height, NaN where its surface is not level
+    std::vector<int> tileStart_;         // the index of each tile's first polygon
+    // tileStart_[tile] + the polygon's index in its tile; -1 for a reference outside the mesh.
+    int polygonIndex(NavPolyRef ref) const;
     Vec3 boundsMin_{0}, boundsMax_{0};
     int polygonCount_ = 0;
 };

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavigationSystem.h"
 
 namespace sb {
@@ -41,6 +43,66 @@ bool walkedStraightAt(const Vec3& from, const Vec3& to, const Vec3& corner) {
     return rx * rx + rz * rz > 1e-4f && dot < ahead;
 }
 
+// The agent's path corridor: the polygons from the one it stands on to the path's end, and its
+// place on the mesh, kept and moved as Detour's dtPathCorridor does, with one shortcut. A move
+// that ends inside the polygon it starts from (almost every step) goes straight there: Detour's
+// search along the surface would stop at that same point at once, and the merge of its one
+// visited polygon into the path changes nothing while that polygon is in the path only once.
+class Corridor {
+public:
+    void init(int maxPath) { path_.assign(size_t(maxPath), 0); }
+    void reset(dtPolyRef ref, const float* p) {
+        dtVcopy(pos_, p);
+        dtVcopy(target_, p);
+        path_[0] = ref;
+        count_ = 1;
+        firstOnce_ = true;
+    }
+    void setCorridor(const float* target, const dtPolyRef* path, int count) {
+        dtVcopy(target_, target);
+        std::copy(path, path + count, path_.begin());
+        count_ = count;
+        noteFirst();
+    }
+    void movePosition(const float* to, const NavMesh& mesh) {
+        float h = pos_[1];
+        if (firstOnce_ && mesh.heightInside(path_[0], to, h)) {
+            pos_[0] = to[0];
+            pos_[1] = h;
+            pos_[2] = to[2];
+            return;
+        }
+        constexpr int kMaxVisited = 16;
+        float result[3];
+        dtPolyRef visited[kMaxVisited];
+        int visitedCount = 0;
+        if (dtStatusFailed(mesh.query()->moveAlongSurface(path_[0], pos_, to, &mesh.filter(), result, visited,
+                                                          &visitedCount, kMaxVisited)))
+            return;
+        count_ = dtMergeCorridorStartMoved(path_.data(), count_, int(path_.size()), visited, visitedCount);
+        noteFirst();
+        // On top of the mesh.
+        h = pos_[1];
+        mesh.query()->getPolyHeight(path_[0], result, &h);
+        result[1] = h;
+        dtVcopy(pos_, result);
+    }
+    const float* getPos() const { return pos_; }
+    const float* getTarget() const { return target_; }
+    const dtPolyRef* getPath() const { return path_.data(); }
+    int getPathCount() const { return count_; }
+    dtPolyRef getFirstPoly() const { return count_ ? path_[0] : 0; }
+
+private:
+    void noteFirst() { firstOnce_ = count_ == 0 || std::find(path_.begin() + 1, path_.begin() + count_, path_[0]) == path_.begin() + count_; }
+
+    float pos_[3] = {0, 0, 0};
+    float target_[3] = {0, 0, 0};
+    std::vector<dtPolyRef> path_;
+    int count_ = 0;
+    bool firstOnce_ = true;  // the first polygon appears nowhere else in the path
+};
+
 // The corridor's corners from where the agent stands, as dtPathCorridor::findCorners gives them
 // (the start and anything within a centimetre of it pruned), and whether they may be reused.
 template <int N>
@@ -53,7 +115,7 @@ struct Corners {
     // same corners come out.
     bool reusable = false;
 
-    void find(const dtPathCorridor& corridor, const dtNavMeshQuery& query) {
+    void find(const Corridor& corridor, const dtNavMeshQuery& query) {
         constexpr float kMinTargetDistance = 0.01f;  // the corridor's own pruning distance
         dtPolyRef polys[N];
         const float* pos = corridor.getPos();
@@ -83,7 +145,7 @@ struct Corners {
 }  // namespace
 
 struct NavMeshAgent::State {
-    dtPathCorridor corridor;
+    Corridor corridor;
     NavPolyRef ref = 0;
     Vec3 meshPosition{0};  // on the mesh surface
     Vec3 velocity{0};
@@ -303,7 +365,6 @@ void NavMeshAgent::move(float dt) {
     }
     if (!(dt > 0)) return;
     dtNavMeshQuery* q = mesh->query();
-    const dtQueryFilter* filter = &mesh->filter();
     const bool walking = s.hasPath && !s.stopped;
 
     Vec3 desired(0);
@@ -339,7 +400,7 @@ void NavMeshAgent::move(float dt) {
     if (walking && length > std::max(toStop, 0.0f)) step *= std::max(toStop, 0.0f) / length;
     if (math::length(step) > 0) {
         Vec3 target = s.meshPosition + step;
-        s.corridor.movePosition(&target.x, q, filter);
+        s.corridor.movePosition(&target.x, *mesh);
         Vec3 reached(s.corridor.getPos()[0], s.corridor.getPos()[1], s.corridor.getPos()[2]);
         s.keepCornersAfterMove(s.meshPosition, reached, walking);
         s.velocity = horizontal(reached - s.meshPosition) / dt;  // what it really did, walls included
@@ -358,9 +419,11 @@ void NavMeshAgent::move(float dt) {
         if (math::length(forward) > 1e-4f) {
             float current = std::atan2(forward.x, forward.z) * math::kRadToDeg;
             float wanted = std::atan2(heading.x, heading.z) * math::kRadToDeg;
-            float delta = std::remainder(wanted - current, 360.0f);
+            // Within half a turn the difference is its own remainder: the same number, found cheaply.
+            float delta = wanted - current;
+            if (!(delta >= -180.0f && delta <= 180.0f)) delta = std::remainder(delta, 360.0f);
             float most = std::max(0.0f, angularSpeed) * dt;
-            t->rotate(Vec3(0, 1, 0), std::clamp(delta, -most, most), Space::World);
+            t->setRotation(glm::angleAxis(std::clamp(delta, -most, most) * math::kDegToRad, Vec3(0, 1, 0)) * t->rotation());
         }
     }
 }

@@ -131,6 +131,7 @@ void PhysicsWorld::Impl::clearContacts(WorldObject* o) {
 
 void PhysicsWorld::Impl::removeFromWorld(WorldObject* o) {
     if (!o->inWorld) return;
+    partnersDirty = true;
     detachJoints(o);
     wakeTouching(o);
     world.removeRigidBody(o->body.get());
@@ -172,6 +173,7 @@ void PhysicsWorld::Impl::addToWorld(WorldObject* o) {
     world.updateSingleAabb(b);
     o->inWorld = true;
     jointsDirty = true;
+    partnersDirty = true;
 }
 
 void PhysicsWorld::Impl::applyBodySettings(WorldObject* o) {
@@ -484,6 +486,7 @@ void PhysicsWorld::Impl::syncBeforeStep() {
         if (go->layer() != o->layer) {
             o->layer = go->layer();
             world.refreshBroadphaseProxy(b);
+            partnersDirty = true;
         }
         Transform* t = go->transform();
         uint64_t version = t->poseVersion();
@@ -530,6 +533,35 @@ void PhysicsWorld::Impl::syncBeforeStep() {
         o->preStepVelocity = fromBt(b->getLinearVelocity());
     }
     if (jointsDirty) attachJoints();
+}
+
+bool PhysicsWorld::Impl::pairsWithNothing(const WorldObject* o) {
+    if (!o || o->dynamic || o->trigger || o->layer < 0 || o->layer >= 32) return false;
+    if (partnersDirty) {
+        partnersDirty = false;
+        partnerLayers = 0;
+        for (auto& other : objects)
+            if (other->inWorld && (other->dynamic || other->trigger))
+                partnerLayers |= other->layer >= 0 && other->layer < 32 ? 1u << other->layer : ~0u;
+    }
+    return (layerMasks[size_t(o->layer)] & partnerLayers) == 0;
+}
+
+// Bullet's own update of the boxes of what is awake, with one saving: a moving object that can
+// pair with nothing (the filter would turn away every pair it met) is not looked up against
+// the other boxes whenever it leaves its own. Whatever could pair with it finds it itself when
+// it joins the world.
+void PhysicsWorld::Impl::DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+        bool alone = impl.pairsWithNothing(objectOf(o));
+        impl.broadphase.m_deferedcollide = alone;
+        impl.broadphase.setVelocityPrediction(alone ? 1.0f : 0.0f);
+        updateSingleAabb(o);
+    }
+    impl.broadphase.m_deferedcollide = false;
+    impl.broadphase.setVelocityPrediction(0);
 }
 
 namespace {

@@ -56,6 +56,16 @@ struct PhysicsWorld::Impl {
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
     };
 
+    // Bullet's world, with a lighter broadphase update for what can pair with nothing
+    // (PhysicsBodies.cpp).
+    struct DynamicsWorld : btDiscreteDynamicsWorld {
+        Impl& impl;
+        DynamicsWorld(Impl& i, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                      btCollisionConfiguration* c)
+            : btDiscreteDynamicsWorld(d, b, s, c), impl(i) {}
+        void updateAabbs() override;
+    };
+
     struct JointRecord {
         BallJoint* joint = nullptr;
         std::unique_ptr<btPoint2PointConstraint> constraint;
@@ -68,7 +78,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{*this, &dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
 
     std::vector<std::unique_ptr<WorldObject>> objects;
@@ -78,6 +88,10 @@ struct PhysicsWorld::Impl {
     std::vector<WorldObject*> bodies;  // dynamic and kinematic bodies, parents before children
     bool bodyOrderDirty = true;
     std::array<uint32_t, 32> layerMasks;
+    // The layers of the dynamic bodies and triggers in the world: the only objects that a
+    // kinematic one pairs with.
+    uint32_t partnerLayers = 0;
+    bool partnersDirty = true;
     uint64_t nextSerial = 1;
     std::vector<uint64_t> departed;
     std::vector<ContactPair> previous, current, scratch;
@@ -119,6 +133,8 @@ struct PhysicsWorld::Impl {
     void moveKinematic(WorldObject* o, const btTransform& pose);
     void keepAwakeWhileMoving(WorldObject* o, bool moved);
     void syncBeforeStep();
+    // A kinematic object or moved collider that no pair can be formed with at all.
+    bool pairsWithNothing(const WorldObject* o);
     void writeBack();
     void simulate(float dt);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/data/SceneFile.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "tests/engine/physics/PhysicsFixtures.h"
 
 namespace sb::test {
@@ -74,6 +75,59 @@ TEST(PhysicsContacts, TriggerEnterStayAndExitAsSomethingCrossesAZone) {
         auto exit = std::find(zone->events.begin(), zone->events.end(), "Exit Mover");
         EXPECT_TRUE(std::all_of(enter + 1, exit, [](auto& e) { return e == "Stay Mover"; }));
         EXPECT_TRUE(h.get<ContactRecorder>("Wall")->events.empty());
+    }
+}
+
+TEST(PhysicsContacts, WhatComesToMeetAMoverThatMetNothingMeetsIt) {
+    // A kinematic mover that nothing could touch (no dynamic body, no zone on a layer it meets)
+    // is not looked up against the others as it moves; what comes later must still meet it.
+    struct Case {
+        const char* label;
+        void (*arrive)(Harness&);
+        const char* recorder;  // the object told of the meeting
+        const char* first;     // what it is told first
+    };
+    const Case cases[] = {
+        {"a zone made ahead of it",
+         [](Harness& h) {
+             GameObject* zone = makeBox(h.scene(), "Zone", {0, 0, 0}, {2, 2, 2});
+             zone->getComponent<BoxCollider>()->setTrigger(true);
+             zone->addComponent<ContactRecorder>();
+         },
+         "Zone", "Enter Mover"},
+        {"a zone's layer made to meet its own",
+         [](Harness& h) { h.scene().system<PhysicsWorld>().setLayersCollide(0, 5, true); }, "Far", "Enter Mover"},
+        {"a body put ahead of it",
+         [](Harness& h) {
+             GameObject* box = makeBox(h.scene(), "Box", {0, 0, 0}, {1, 1, 1});
+             box->addComponent<Rigidbody>();
+             box->addComponent<ContactRecorder>();
+         },
+         "Box", "Collision Mover"},
+    };
+    for (auto [moverLabel, kind] : kMovers) {
+        if (kind == Mover::DynamicBody) continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(moverLabel) + ", " + c.label);
+            Harness h(oneStepFrames());
+            h.buildScene([kind = kind](Scene& s) {
+                sceneio::setSettings(s, noGravity());
+                // A zone on a layer that does not meet the mover's, where it will pass.
+                s.system<PhysicsWorld>().setLayersCollide(0, 5, false);
+                GameObject* far = makeBox(s, "Far", {0, 0, 1}, {2, 2, 1}, 5);
+                far->getComponent<BoxCollider>()->setTrigger(true);
+                far->addComponent<ContactRecorder>();
+                GameObject* mover = makeSphere(s, "Mover", {0, 0, -4}, 0.25f);
+                if (kind == Mover::KinematicBody) mover->addComponent<Rigidbody>()->setKinematic(true);
+            });
+            moveAlong(h, kind, 10);  // alone so far, moving
+            c.arrive(h);
+            h.step();
+            moveAlong(h, kind, 50);
+            auto* recorder = h.get<ContactRecorder>(c.recorder);
+            ASSERT_FALSE(recorder->events.empty());
+            EXPECT_EQ(recorder->events.front(), c.first);
+        }
     }
 }
 
