@@ -1,14 +1,17 @@
 // The whole game, played through its input as a player would on the shipped scenes: from a fresh
-// preference file the language panel and the main menu, the first chapter through every puzzle
-// (a hide from the hunting creature, which waits outside and kills; the restart, with the safe
-// still open), every letter read and every recording played, the wardrobe's scare, then the
+// preference file the language panel, the settings and the main menu, the pause menu and a held
+// breath, the first chapter through every puzzle (a hide from the hunting creature, which waits
+// outside and kills; the restart, with the safe still open), every letter read and every
+// recording played, the wardrobe's scare, then the
 // second chapter to the ending screen; a later run that dies in the second chapter and starts it
 // again; and the first chapter by touch alone. Each step checks what the game made of it.
 //
 // The player is a RouteDriver: it walks from point to point, looks at what it uses and waits for
 // the creature to be elsewhere before it goes somewhere the creature could see it. What it did
 // is an input script; the first run's is the demo's (content/demo/WholeGame.txt), and
-// scripts/record-demo writes it again from this test after the levels change.
+// scripts/record-demo writes it again from this test after the levels change. The player adapts
+// to where the creature walks, but a change to the creature, its navigation or the levels can
+// still lead it into the creature's view: STILLBREATH_TRACE_ROUTE=1 prints what it did and saw.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,10 +27,15 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Light.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/render/PostProcess.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/creature/SmartEnemyAI.h"
 #include "game/flow/GameManager.h"
 #include "game/interaction/SimpleInventory.h"
+#include "game/menus/ApplyGameSettings.h"
+#include "game/menus/SettingsMenu.h"
 #include "game/player/BreathController.h"
 #include "game/player/PlayerMovement.h"
 #include "tests/game/player/PlayerRoom.h"
@@ -150,7 +158,7 @@ public:
         auto* ai = creature();
         Vec2 at = creatureAt();
         Vec3 forward = find("Creature")->transform()->forward();
-        Vec2 facing(forward.x, forward.z);
+        Vec2 facing(forward.x, forward.z), turningFrom(0);
         bool anyWay = false;
         if (f.setsOff > 0) {
             anyWay = f.setsOff < seconds + 2.5f;
@@ -158,15 +166,18 @@ public:
             size_t i = 0;
             while (i + 1 < f.way.size() && f.way[i + 1].second <= seconds) ++i;
             at = f.way[i].first;
+            // About a corner it still faces partly the way it came.
+            if (i > 0) turningFrom = at - f.way[i - 1].first;
             if (i + 1 < f.way.size()) facing = f.way[i + 1].first - at;
-            else if (i > 0) facing = at - f.way[i - 1].first;
+            else if (i > 0) facing = turningFrom;
             // At the end of its way it waits, then sets off anywhere.
             anyWay = i + 1 == f.way.size() && f.way.back().second + ai->waitTimeAtWaypoint < seconds + 2.5f;
         }
         if (glm::length(p - at) > ai->viewDistance + 2) return false;
         float eyeHeight = ai->headPosition ? ai->headPosition->position().y : 2;
         if (!clearLine(Vec3(at.x, eyeHeight, at.y), Vec3(p.x, 1, p.y))) return false;
-        return anyWay || glm::length(facing) < 1e-3f || inViewFrom(at, facing, p);
+        return anyWay || glm::length(facing) < 1e-3f || inViewFrom(at, facing, p) ||
+               (glm::length(turningFrom) > 1e-3f && inViewFrom(at, turningFrom, p));
     }
     // The creature is on its rounds and coming close: it could see the player from where it is
     // (now, or soon when it sets off), it is very near, or it walks to a place near the player.
@@ -224,12 +235,12 @@ public:
         return false;
     }
     // Walking this way, past its first steps, the player would come into the creature's view.
-    bool seenOnTheWay(const std::vector<Vec2>& way) {
+    bool seenOnTheWay(const std::vector<Vec2>& way, float upTo = 1e9f) {
         // From a hiding place, the player sets off once its doors have opened.
         // (The player walks at 5 m/s; counted at 3.5, for the turns and the start.)
         float start = standIn ? 0.8f : 0;
         Forecast f = forecast();
-        for (auto& [p, when] : timed(playerAt(), way, 3.5f, 1e9f)) {
+        for (auto& [p, when] : timed(playerAt(), way, 3.5f, upTo * 3.5f)) {
             if (when < 0.4f) continue;
             if (couldSee(p, start + when, f)) return true;
         }
@@ -244,7 +255,10 @@ public:
     // Walks on unless the creature comes close; false then.
     bool walk(const std::vector<Vec2>& points, bool run = false) {
         bool stopped = false;
-        bool arrived = d.walk(points, run, 0.3f, 60, [&] { return run || !(stopped = threatened()); });
+        // It stops when the creature comes close, or would see it a few steps on.
+        bool arrived = d.walk(points, run, 0.3f, 60, [&] {
+            return run || !(stopped = threatened() || seenOnTheWay(d.way(playerAt(), points.back()), 1.5f));
+        });
         EXPECT_FALSE(found()) << "the creature found the player on the way to (" << points.back().x << ", "
                               << points.back().y << ")";
         if (!arrived && !stopped)
@@ -501,8 +515,58 @@ void firstMenu(Game& r) {
     EXPECT_EQ(r.h.engine().prefs().getInt("HasChosenInitialLanguage", 0), 1);
     EXPECT_TRUE(r.find("Canvas/MainPanel")->activeSelf());
     r.d.screenshot("02_main_menu");
+    // The settings: the volume down to 0.3, the brightness a little up (0.4 of -1 to 1), both
+    // stored at once.
+    r.clickAndWait("Canvas/MainPanel/Settings");
+    ASSERT_TRUE(r.find("Canvas/SettingsPanel")->activeSelf());
+    r.d.setSlider("Canvas/SettingsPanel/Volume", 0.3f);
+    r.d.setSlider("Canvas/SettingsPanel/Brightness", 0.7f);
+    float volume = r.h.get<Slider>("Canvas/SettingsPanel/Volume")->value();
+    float brightness = r.h.get<Slider>("Canvas/SettingsPanel/Brightness")->value();
+    EXPECT_NEAR(volume, 0.3f, 0.06f);
+    EXPECT_NEAR(brightness, 0.4f, 0.06f);
+    EXPECT_EQ(r.h.engine().prefs().getFloat("Volume", -1), volume);
+    EXPECT_EQ(r.h.engine().prefs().getFloat("Brightness", -1), brightness);
+    r.clickAndWait("Canvas/SettingsPanel/Back");
+    EXPECT_TRUE(r.find("Canvas/MainPanel")->activeSelf());
     r.clickAndWait("Canvas/MainPanel/Play", 0.5);
     ASSERT_EQ(r.scene(), "Level_01");
+    // The level starts with what was set.
+    float dB = 0;
+    ASSERT_TRUE(r.h.get<game::ApplyGameSettings>("AppliedSettings")->mainMixer->getFloat(AudioMixer::kMasterVolume, dB));
+    EXPECT_NEAR(dB, AudioMixer::volumeToDecibels(volume), 1e-3);
+    EXPECT_NEAR(r.h.get<PostProcessVolume>("PostProcess")->profile()->colorAdjustments()->postExposure,
+                game::SettingsMenu::postExposureFor(brightness), 1e-5);
+}
+
+// The first moments in the reception: the pause menu stops time and gives it back; the breath
+// held makes the player slow, crouched and quiet, and the vignette closes in.
+void firstSteps(Game& r) {
+    r.d.pause();
+    r.d.wait(0.1);
+    EXPECT_TRUE(r.find("Canvas/PausePanel")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_TRUE(Input::pointerVisible());
+    r.clickAndWait("Canvas/PausePanel/Resume", 0.1);
+    EXPECT_FALSE(r.find("Canvas/PausePanel")->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_TRUE(Input::pointerLocked());
+
+    auto* breath = r.h.get<game::BreathController>("Player");
+    auto* movement = r.h.get<game::PlayerMovement>("Player");
+    float walkSpeed = movement->walkSpeed;
+    r.d.holdBreath(true);
+    r.d.wait(1.5);
+    EXPECT_TRUE(breath->isHoldingBreath);
+    EXPECT_EQ(movement->walkSpeed, breath->stealthSpeed) << "past the stealth delay";
+    EXPECT_LT(state(breath, "currentBreath").get<float>(), breath->maxBreath);
+    EXPECT_GT(state(breath, "vignetteIntensity").get<float>(), 0.3f);
+    EXPECT_LT(r.find("Player/PlayerCamera")->transform()->localPosition().y, state(movement, "defaultCamY").get<float>())
+        << "crouched";
+    r.d.holdBreath(false);
+    r.d.wait(0.5);
+    EXPECT_FALSE(breath->isHoldingBreath);
+    EXPECT_EQ(movement->walkSpeed, walkSpeed);
 }
 
 // ---- the first chapter
@@ -513,8 +577,14 @@ const std::string kHandle = "Alavanca";
 // The reception: the card on the front desk, the note beside it, the cupboard.
 const Game::Refuge kReceptionWardrobe{"Furniture/ReceptionWardrobe", {3.0f, 6.6f}};
 const Game::Refuge kLabLocker{"Furniture/LabLocker", {3.85f, 19.8f}};
+const Game::Refuge kStorageLocker{"Furniture/StorageLocker", {-4.0f, 12.9f}};
+const Game::Refuge kSecurityLocker{"Furniture/SecurityLocker", {2.35f, 26.0f}};
+// The player shelters in whichever suits best where it is; the security office is locked until
+// the lockdown release in the storage room.
+const std::vector<Game::Refuge> kLevel01Refuges{kReceptionWardrobe, kLabLocker, kStorageLocker};
+const std::vector<Game::Refuge> kLevel01RefugesReleased{kReceptionWardrobe, kLabLocker, kStorageLocker, kSecurityLocker};
 void reception(Game& r) {
-    r.area({kReceptionWardrobe}, {
+    r.area(kLevel01Refuges, {
         {"the card", {2.0, 2.9}, [&] {
              r.take("Items/AccessCard", kCard1);
              r.d.screenshot("03_reception");
@@ -529,14 +599,12 @@ void reception(Game& r) {
         {"the reception's note", {1.6, 3.0},
          [&] { r.read("Letters/LetterReception", "Night shift"); }},
         {"the cupboard", {-2.5, 1.6}, [&] { r.open("Furniture/ReceptionCupboard"); }},
-        // The corridor's dying lamp and the sparks by the lab, while the creature is away.
-        {"the corridor's lamp", {0, 8.0}, [&] { r.expectAmbience("Lights/CorridorLamp2/Light", "Effects/Sparks", 10); }},
     });
 }
 
 // The lab: the code on the monitor gives the safe away; inside it, the third card.
 void labSafe(Game& r, bool firstTime) {
-    r.area({kReceptionWardrobe, kLabLocker}, {
+    r.area(kLevel01Refuges, {
         {"to the lab", {3, 16}, {}},
         {"the safe", {10.3, 19.6}, [&] {
              if (firstTime) r.openSafe("Puzzles/LabSafe", "7391", "Cofre_Laboratorio");
@@ -566,7 +634,8 @@ void hideWhileItWaits(Game& r) {
     ASSERT_TRUE(r.d.waitUntil([&] { return ai->currentState == State::Camping; }, 3)) << "it was hunting nearby";
     Vec3 exit = r.find(kLabLocker.spot + "/Exit")->transform()->position();
     ASSERT_TRUE(r.d.waitUntil([&] { return glm::length(r.creatureAt() - Vec2(exit.x, exit.z)) < 1.5f; }, 20));
-    r.d.wait(2);
+    // Meanwhile the corridor's dying lamp flickers and the sparks by the lab fly.
+    r.expectAmbience("Lights/CorridorLamp2/Light", "Effects/Sparks", 10);
     r.trace("it waits outside");
     EXPECT_EQ(ai->currentState, State::Camping) << "a creature camping at a door waits for as long as it takes";
     EXPECT_FALSE(r.h.get<game::PlayerMovement>("Player")->isDead);
@@ -594,7 +663,7 @@ void hideWhileItWaits(Game& r) {
 
 // After the restart: the first card again, the corridor's recorder.
 void receptionAgain(Game& r) {
-    r.area({kReceptionWardrobe}, {
+    r.area(kLevel01Refuges, {
         {"the card again", {2.0, 2.9}, [&] { r.take("Items/AccessCard", kCard1); }},
         {"the corridor's recorder", {0.3, 11.8},
          [&] {
@@ -604,13 +673,11 @@ void receptionAgain(Game& r) {
     });
 }
 
-const Game::Refuge kStorageLocker{"Furniture/StorageLocker", {-4.0f, 12.9f}};
-
 // The storage room: through its sliding door; a handle, the lockdown release, the cabinets and
 // the wardrobe with the body in it.
 void storage(Game& r) {
     auto* door = r.componentOf("Doors/StorageDoor", "SlidingDoor");
-    r.area({kReceptionWardrobe, kStorageLocker}, {
+    r.area(kLevel01Refuges, {
         {"the storage door", {-0.4, 14.5}, [&] {
              EXPECT_TRUE(r.d.waitUntil([&] { return state(door, "isOpen") == true; }, 2)) << "it opens for the player";
              r.d.wait(1.2);
@@ -645,7 +712,7 @@ void storage(Game& r) {
 // The lab: a handle on the bench, the notebook page and the drawing, the third card from the
 // safe that stayed open.
 void lab(Game& r) {
-    r.area({kReceptionWardrobe, kLabLocker, kStorageLocker}, {
+    r.area(kLevel01RefugesReleased, {
         {"to the lab", {3, 16}, {}},
         {"the handle on the bench", {5.0, 17.4}, [&] { r.take("Items/Lever", kHandle); }},
         {"the lab's notebook", {6.4, 17.3},
@@ -658,12 +725,10 @@ void lab(Game& r) {
     });
 }
 
-const Game::Refuge kSecurityLocker{"Furniture/SecurityLocker", {2.35f, 26.0f}};
-
 // The security office, open since the release: the code's note, the recorder, the second card,
 // the third handle.
 void security(Game& r) {
-    r.area({kSecurityLocker, kStorageLocker, kReceptionWardrobe}, {
+    r.area(kLevel01RefugesReleased, {
         {"the security door", {0, 23.8}, [&] { r.d.wait(1.3); }},
         {"the code's note", {0.55, 29.9},
          [&] { r.read("Letters/LetterCode", "R.,"); }},
@@ -678,7 +743,7 @@ void security(Game& r) {
 
 // The card readers before the lift lobby, and the levers behind the card vault.
 void vaults(Game& r) {
-    r.area({kLabLocker}, {
+    r.area(kLevel01RefugesReleased, {
         {"to the lab's north door", {9.0, 20.0}, {}},
         // The readers stand where the creature's rounds pass: go when it is far off.
         {"the first reader", {10.6, 22.9}, [&] { r.insertCard("Puzzles/CardReaders/Reader1", kCard1, 1, 3); }, {},
@@ -831,7 +896,7 @@ TEST(WholeGame, FromAFreshStartThroughBothChaptersToTheEnding) {
     test::Harness h(o);
     h.loadScene("MainMenu");
     Game r(h);
-    for (auto phase : {firstMenu, reception, labSafeFirstTime, hideWhileItWaits, receptionAgain, storage, security,
+    for (auto phase : {firstMenu, firstSteps, reception, labSafeFirstTime, hideWhileItWaits, receptionAgain, storage, security,
                        lab, vaults, secondChapter, ending}) {
         phase(r);
         if (HasFatalFailure()) break;
@@ -868,7 +933,7 @@ TEST(WholeGame, TheFirstChapterByTouch) {
     test::Harness h(o);
     h.loadScene("MainMenu");
     Game r(h, RouteDriver::Hands::Touch);
-    for (auto phase : {firstMenu, reception, labSafeFirstTime, hideWhileItWaits, receptionAgain, storage, security,
+    for (auto phase : {firstMenu, firstSteps, reception, labSafeFirstTime, hideWhileItWaits, receptionAgain, storage, security,
                        lab, vaults}) {
         phase(r);
         if (HasFatalFailure()) break;
@@ -892,7 +957,7 @@ TEST(WholeGame, TheDemoPlaysTheWholeRoute) {
     ASSERT_TRUE(h.stepUntil([&] {
         sawEnding = sawEnding || SceneManager::activeSceneName() == "Ending";
         return h.engine().quitRequested();
-    }, 60 * 60 * 20)) << "the demo's script ends with a quit";
+    }, 60 * 60 * 60)) << "the demo's script ends with a quit";
     EXPECT_TRUE(sawEnding) << "the demo no longer reaches the ending: run scripts/record-demo";
     EXPECT_EQ(SceneManager::activeSceneName(), "MainMenu");
     for (const char* key : {"HasChosenInitialLanguage", "Cofre_Laboratorio", "Arquivo_Registros"})

@@ -272,6 +272,26 @@ void RouteDriver::click(const std::string& path) {
     step();
 }
 
+void RouteDriver::setSlider(const std::string& path, float fraction) {
+    if (hands_ == Hands::Touch) {
+        GameObject* o = h_.find(path);
+        EXPECT_TRUE(o) << "no " << path;
+        if (!o) return;
+        Rect track = ui::screenRectOf(o);
+        emit("touch 5 down " + at(Vec2(track.min.x + track.size().x * fraction, track.center().y)));
+        step();
+        emit("touch 5 up");
+        step();
+        return;
+    }
+    click(path);
+    int steps = int(std::lround((fraction - 0.5f) * 10));
+    for (int i = 0; i < std::abs(steps); ++i) {
+        emit(steps < 0 ? "key LeftArrow press" : "key RightArrow press");
+        step();
+    }
+}
+
 void RouteDriver::use() {
     if (hands_ == Hands::Touch) tap(kTouch + "Use");
     else emit("key E press"), step();

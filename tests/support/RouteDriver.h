@@ -55,6 +55,9 @@ public:
     void pause();
     // A UI control: a click of the mouse, or a tap of a finger in touch play.
     void click(const std::string& path);
+    // Sets a slider to a fraction of its range in tenths: a finger taps the track there; the mouse
+    // clicks its middle and the arrow keys step it on.
+    void setSlider(const std::string& path, float fraction);
     // A raw line of the script format without its time ("key Return press").
     void input(const std::string& event);
     // A picture of this moment, in the script only.
