@@ -412,20 +412,15 @@ int NavMesh::island(NavPolyRef ref) const {
     return index >= 0 ? islands_[size_t(index)] : -1;
 }
 
-bool NavMesh::heightInside(NavPolyRef ref, const float* point, float& height) const {
+int NavMesh::polygon(NavPolyRef ref, float* corners, float& levelHeight) const {
+    static_assert(kMaxCorners == DT_VERTS_PER_POLYGON);
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
-    if (dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)) || poly->getType() != DT_POLYTYPE_GROUND)
-        return false;
-    float verts[DT_VERTS_PER_POLYGON * 3];
+    if (dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)) || poly->getType() != DT_POLYTYPE_GROUND) return 0;
     const int n = poly->vertCount;
-    for (int i = 0; i < n; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    if (!dtPointInPolygon(point, verts, n)) return false;
-    // On a level polygon every detail triangle, and every edge, gives that height exactly.
-    float flat = flatHeights_[size_t(polygonIndex(ref))];
-    if (!std::isnan(flat)) height = flat;
-    else query_->getPolyHeight(ref, point, &height);
-    return true;
+    for (int i = 0; i < n; ++i) dtVcopy(&corners[i * 3], &tile->verts[poly->verts[i] * 3]);
+    levelHeight = flatHeights_[size_t(polygonIndex(ref))];
+    return n;
 }
 
 bool NavMesh::findNearestInIsland(const Vec3& point, int island, NavPolyRef& ref, Vec3& nearest) const {

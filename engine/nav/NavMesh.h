@@ -54,10 +54,12 @@ public:
     bool findNearestInIsland(const Vec3& point, int island, NavPolyRef& ref, Vec3& nearest) const;
     // The mesh's height at a point on a polygon (on the detail surface).
     float height(NavPolyRef ref, const Vec3& point) const;
-    // Whether a point lies inside a polygon seen from above, decided exactly as Detour's moves
-    // along the surface decide it, and if so the detail surface's height there (`height` keeps
-    // its value where Detour finds none). A flat polygon's height is known without a search.
-    bool heightInside(NavPolyRef ref, const float* point, float& height) const;
+    // A ground polygon's corners (x, y, z each, at most kMaxCorners), as Detour's moves along the
+    // surface test points against them, and its height when it is level (NaN when it is not:
+    // every detail triangle and edge of a level polygon gives that height exactly). 0 corners
+    // for a reference that is no ground polygon of this mesh.
+    static constexpr int kMaxCorners = 6;
+    int polygon(NavPolyRef ref, float* corners, float& levelHeight) const;
     // The height of the ground the mesh was baked from under a point of the mesh: Recast rounds
     // surfaces up to its cells (and its detail surface wanders by up to one), and agents stand on
     // the ground, not on the rounding. The mesh's own height where no ground is found.

@@ -66,7 +66,14 @@ public:
     }
     void movePosition(const float* to, const NavMesh& mesh) {
         float h = pos_[1];
-        if (firstOnce_ && mesh.heightInside(path_[0], to, h)) {
+        if (first_.mesh != &mesh || first_.ref != path_[0]) {
+            first_.mesh = &mesh;
+            first_.ref = path_[0];
+            first_.count = mesh.polygon(path_[0], first_.corners, first_.level);
+        }
+        if (firstOnce_ && first_.count > 0 && dtPointInPolygon(to, first_.corners, first_.count)) {
+            if (std::isnan(first_.level)) mesh.query()->getPolyHeight(path_[0], to, &h);
+            else h = first_.level;
             pos_[0] = to[0];
             pos_[1] = h;
             pos_[2] = to[2];
@@ -101,6 +108,14 @@ private:
     std::vector<dtPolyRef> path_;
     int count_ = 0;
     bool firstOnce_ = true;  // the first polygon appears nowhere else in the path
+    // The first polygon's corners and level height, as the mesh gives them.
+    struct {
+        const NavMesh* mesh = nullptr;
+        dtPolyRef ref = 0;
+        float corners[NavMesh::kMaxCorners * 3];
+        int count = 0;
+        float level = 0;
+    } first_;
 };
 
 // The corridor's corners from where the agent stands, as dtPathCorridor::findCorners gives them

@@ -103,9 +103,10 @@ bool PhysicsWorld::Impl::isKinematic(const WorldObject* o) const {
     return o->kind == Kind::Moving || (o->kind == Kind::Body && o->rigidbody->isKinematic());
 }
 
-btTransform PhysicsWorld::Impl::poseOf(const WorldObject* o) const {
+btTransform PhysicsWorld::Impl::poseOf(const WorldObject* o, btQuaternion* rotation) const {
     Transform* t = o->owner()->transform();
     Quat q = t->rotation();
+    if (rotation) *rotation = toBt(q);
     return btTransform(toBt(q), toBt(t->position() + q * o->com));
 }
 
@@ -131,7 +132,7 @@ void PhysicsWorld::Impl::clearContacts(WorldObject* o) {
 
 void PhysicsWorld::Impl::removeFromWorld(WorldObject* o) {
     if (!o->inWorld) return;
-    partnersDirty = true;
+    partnersDirty = recentMoversDirty = true;
     detachJoints(o);
     wakeTouching(o);
     world.removeRigidBody(o->body.get());
@@ -156,7 +157,7 @@ void PhysicsWorld::Impl::addToWorld(WorldObject* o) {
     if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (o->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b->setCollisionFlags(flags);
-    btTransform pose = poseOf(o);
+    btTransform pose = poseOf(o, &o->motion.rotation);
     o->motion.pose = pose;
     b->setMotionState(kinematic ? &o->motion : nullptr);
     b->setWorldTransform(pose);
@@ -173,7 +174,7 @@ void PhysicsWorld::Impl::addToWorld(WorldObject* o) {
     world.updateSingleAabb(b);
     o->inWorld = true;
     jointsDirty = true;
-    partnersDirty = true;
+    partnersDirty = recentMoversDirty = true;
 }
 
 void PhysicsWorld::Impl::applyBodySettings(WorldObject* o) {
@@ -263,11 +264,12 @@ void PhysicsWorld::Impl::rebuild(WorldObject* o) {
             b->setMassProps(mass, inertia);
             b->updateInertiaTensor();
         }
-        btTransform pose = poseOf(o);
+        btTransform pose = poseOf(o, &o->motion.rotation);
         b->setWorldTransform(pose);
         b->setInterpolationWorldTransform(pose);
         o->motion.pose = pose;
         world.updateSingleAabb(b);
+        recentMoversDirty = true;
         clearContacts(o);
         b->activate(true);
         if (oldCom != com) detachJoints(o);  // their pivots were relative to the old centre
@@ -442,9 +444,12 @@ void PhysicsWorld::Impl::flush() {
 // Bullet gives a kinematic object the velocity of its pose's jump in a step, and pushes with
 // it. A jump no motion makes in one step (over a metre, or a turn of over a radian) is a
 // placement: it arrives at rest instead of flinging what it lands against.
-bool PhysicsWorld::Impl::isJump(const btTransform& from, const btTransform& to) {
-    return (to.getOrigin() - from.getOrigin()).length2() > 1.0f ||
-           std::abs(from.getRotation().angleShortestPath(to.getRotation())) > 1.0f;
+bool PhysicsWorld::Impl::isJump(const btVector3& fromOrigin, const btQuaternion& fromRotation, const btVector3& toOrigin,
+                                const btQuaternion& toRotation) {
+    if ((toOrigin - fromOrigin).length2() > 1.0f) return true;
+    // Turned by over a radian: the half angle's cosine, |q0.q1| / (|q0| |q1|), below cos 0.5.
+    const btScalar cosHalfRadian = btScalar(0.8775825618903728);
+    return std::abs(fromRotation.dot(toRotation)) < cosHalfRadian * btSqrt(fromRotation.length2() * toRotation.length2());
 }
 
 // After a jump, the contacts Bullet keeps from where the object was would go on touching
@@ -453,10 +458,12 @@ void PhysicsWorld::Impl::forgetContacts(btCollisionObject* b) {
     broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b->getBroadphaseHandle(), &dispatcher);
 }
 
-void PhysicsWorld::Impl::moveKinematic(WorldObject* o, const btTransform& pose) {
-    const btTransform& from = o->body->getInterpolationWorldTransform();
-    bool jump = isJump(from, pose);
+// A kinematic object starts each step where its last pose put it: the rotation that pose was
+// made from stands for its rotation, without taking one out of its matrix.
+void PhysicsWorld::Impl::moveKinematic(WorldObject* o, const btTransform& pose, const btQuaternion& rotation) {
+    bool jump = isJump(o->body->getInterpolationWorldTransform().getOrigin(), o->motion.rotation, pose.getOrigin(), rotation);
     o->motion.pose = pose;
+    o->motion.rotation = rotation;
     if (jump) {
         o->body->setWorldTransform(pose);
         o->body->setInterpolationWorldTransform(pose);
@@ -502,7 +509,11 @@ void PhysicsWorld::Impl::syncBeforeStep() {
             }
         }
         if (o->kind == Kind::Moving) {
-            if (moved) moveKinematic(o, poseOf(o));
+            if (moved) {
+                btQuaternion rotation;
+                btTransform pose = poseOf(o, &rotation);
+                moveKinematic(o, pose, rotation);
+            }
             keepAwakeWhileMoving(o, moved);
             continue;
         }
@@ -510,11 +521,12 @@ void PhysicsWorld::Impl::syncBeforeStep() {
         bool kinematic = !o->dynamic;
         // Code placed or moved the body: a kinematic one travels there, a dynamic one goes
         // there at once and keeps its velocity.
-        auto place = [&](const btTransform& pose) {
+        auto place = [&](const btTransform& pose, const btQuaternion& rotation) {
             if (kinematic) {
-                moveKinematic(o, pose);
+                moveKinematic(o, pose, rotation);
             } else {
-                bool jump = isJump(b->getWorldTransform(), pose);
+                const btTransform& from = b->getWorldTransform();
+                bool jump = isJump(from.getOrigin(), from.getRotation(), pose.getOrigin(), rotation);
                 b->setWorldTransform(pose);
                 b->setInterpolationWorldTransform(pose);
                 b->activate(true);
@@ -525,9 +537,11 @@ void PhysicsWorld::Impl::syncBeforeStep() {
         if (pending) {
             Quat q = o->moveRotationPending ? o->moveRotation : t->rotation();
             Vec3 p = o->movePositionPending ? o->movePosition : t->position();
-            place(btTransform(toBt(q), toBt(p + q * o->com)));
+            place(btTransform(toBt(q), toBt(p + q * o->com)), toBt(q));
         } else if (moved) {
-            place(poseOf(o));
+            btQuaternion rotation;
+            btTransform pose = poseOf(o, &rotation);
+            place(pose, rotation);
         }
         if (kinematic) keepAwakeWhileMoving(o, moved || pending);
         o->preStepVelocity = fromBt(b->getLinearVelocity());
@@ -615,6 +629,7 @@ void PhysicsWorld::Impl::simulate(float dt) {
     syncBeforeStep();
     world.stepSimulation(dt, 0, dt);
     writeBack();
+    recentMoversDirty = true;
 }
 
 }  // namespace sb

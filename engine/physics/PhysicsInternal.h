@@ -26,6 +26,7 @@ enum class Kind { Static, Moving, Body };
 
 struct MotionState : btMotionState {
     btTransform pose = btTransform::getIdentity();
+    btQuaternion rotation = btQuaternion::getIdentity();  // what pose's rotation was made from
     void getWorldTransform(btTransform& t) const override { t = pose; }
     void setWorldTransform(const btTransform& t) override { pose = t; }
 };

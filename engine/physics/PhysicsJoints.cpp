@@ -82,6 +82,7 @@ void PhysicsWorld::Impl::setLayersCollide(int a, int b, bool collide) {
     // Pairs are filtered when they form: let every object's pairs form again.
     for (auto& o : objects)
         if (o->inWorld) world.refreshBroadphaseProxy(o->body.get());
+    recentMoversDirty = true;
 }
 
 void PhysicsWorld::Impl::jointEnabled(BallJoint* j) {

@@ -100,6 +100,17 @@ bool prepare(const Vec3& origin, const Vec3& direction, float& maxDistance, Vec3
 
 }  // namespace
 
+void PhysicsWorld::Impl::noteRecentMovers() {
+    recentMoversDirty = false;
+    recentMovers.clear();
+    for (auto& o : objects) {
+        if (!o->inWorld || o->colliders.empty()) continue;
+        auto* proxy = static_cast<const btDbvtProxy*>(o->body->getBroadphaseHandle());
+        if (proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT)
+            recentMovers.push_back({o->compound ? nullptr : o->colliders[0]->gameObject(), o->trigger});
+    }
+}
+
 bool PhysicsWorld::Impl::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit, LayerMask mask,
                                  QueryTriggers triggers) {
     Vec3 dir;
@@ -107,7 +118,26 @@ bool PhysicsWorld::Impl::raycast(const Vec3& origin, const Vec3& direction, floa
     flush();
     btVector3 from = toBt(origin), d = toBt(dir);
     RayCallback cb(from, d, maxDistance, {mask.bits, triggers == QueryTriggers::Collide});
-    broadphase.rayTest(from, from + d * maxDistance, cb);
+    if (recentMoversDirty) noteRecentMovers();
+    bool movers = false;
+    for (const RecentMover& m : recentMovers)
+        if ((!m.trigger || cb.filter.triggers) && (!m.owner || ((mask.bits >> m.owner->layer()) & 1u))) {
+            movers = true;
+            break;
+        }
+    if (movers) {
+        broadphase.rayTest(from, from + d * maxDistance, cb);
+    } else {
+        // Only what has stood still may be hit: Bullet's walk of its tree, without the other.
+        struct Leaves : btDbvt::ICollide {
+            RayCallback& cb;
+            explicit Leaves(RayCallback& c) : cb(c) {}
+            void Process(const btDbvtNode* leaf) override { cb.process(static_cast<const btBroadphaseProxy*>(leaf->data)); }
+        } leaves(cb);
+        const btDbvt& still = broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
+        still.rayTestInternal(still.m_root, from, from + d * maxDistance, cb.m_rayDirectionInverse, cb.m_signs,
+                              cb.m_lambda_max, btVector3(0, 0, 0), btVector3(0, 0, 0), rayStack, leaves);
+    }
     if (!cb.collider) return false;
     if (hit) {
         hit->collider = cb.collider;

@@ -16,6 +16,7 @@ namespace sb {
 
 class BallJoint;
 class Collider;
+class GameObject;
 class Rigidbody;
 struct Collision;
 
@@ -92,6 +93,15 @@ struct PhysicsWorld::Impl {
     // kinematic one pairs with.
     uint32_t partnerLayers = 0;
     bool partnersDirty = true;
+    // What stands in the broadphase's tree of things that moved lately (the other tree holds
+    // what has stood still for a while): a ray meeting none of them walks only the other tree.
+    struct RecentMover {
+        const GameObject* owner;  // whose layer a ray tests; null for a compound, tested per child
+        bool trigger;
+    };
+    std::vector<RecentMover> recentMovers;
+    bool recentMoversDirty = true;
+    btAlignedObjectArray<const btDbvtNode*> rayStack;
     uint64_t nextSerial = 1;
     std::vector<uint64_t> departed;
     std::vector<ContactPair> previous, current, scratch;
@@ -112,7 +122,8 @@ struct PhysicsWorld::Impl {
     void destroyObject(WorldObject* o);
     void markDirty(WorldObject* o);
     bool isKinematic(const WorldObject* o) const;
-    btTransform poseOf(const WorldObject* o) const;
+    // The object's pose in Bullet; `rotation`, when given, gets the quaternion it was made from.
+    btTransform poseOf(const WorldObject* o, btQuaternion* rotation = nullptr) const;
     void wakeTouching(WorldObject* o);
     void clearContacts(WorldObject* o);
     void removeFromWorld(WorldObject* o);
@@ -128,9 +139,10 @@ struct PhysicsWorld::Impl {
     void bodyEnabled(Rigidbody* rb);
     void bodyDisabled(Rigidbody* rb);
     void flush();
-    static bool isJump(const btTransform& from, const btTransform& to);
+    static bool isJump(const btVector3& fromOrigin, const btQuaternion& fromRotation, const btVector3& toOrigin,
+                       const btQuaternion& toRotation);
     void forgetContacts(btCollisionObject* b);
-    void moveKinematic(WorldObject* o, const btTransform& pose);
+    void moveKinematic(WorldObject* o, const btTransform& pose, const btQuaternion& rotation);
     void keepAwakeWhileMoving(WorldObject* o, bool moved);
     void syncBeforeStep();
     // A kinematic object or moved collider that no pair can be formed with at all.
@@ -150,6 +162,7 @@ struct PhysicsWorld::Impl {
     void sendEvents();
 
     // Queries (PhysicsQueries.cpp).
+    void noteRecentMovers();
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit, LayerMask mask,
                  QueryTriggers triggers);
     bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, RaycastHit* hit,

@@ -63,6 +63,42 @@ TEST(PhysicsQuery, LayerMasksChooseWhatRaysAndSweepsSee) {
     EXPECT_EQ(hit.gameObject()->name(), "Near");
 }
 
+TEST(PhysicsQuery, WhatJustArrivedOrChangedLayerIsSeenAtOnce) {
+    // A ray walks the broadphase's tree of what moved lately only when something there is on its
+    // mask: a wall made a moment ago is in that tree, beside a walker on a layer the ray ignores.
+    constexpr int kWalkers = 3;
+    Harness h(oneStepFrames());
+    h.buildScene([](Scene& s) {
+        GameObject* walker = makeSphere(s, "Walker", {0, 0, 8}, 0.5f);
+        walker->setLayer(kWalkers);
+        walker->addComponent<Rigidbody>()->setKinematic(true);
+    });
+    auto walk = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            h.find("Walker")->transform()->translate({0.01f, 0, 0}, Space::World);
+            h.step();
+        }
+    };
+    walk(5);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 20, hit, LayerMask::of(Layers::kDefault)));
+    makeBox(h.scene(), "Wall", {0, 0, 5}, {4, 4, 1}, Layers::kDefault);
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 20, hit, LayerMask::of(Layers::kDefault)));
+    EXPECT_EQ(hit.gameObject()->name(), "Wall");
+    walk(5);  // the wall has stood still long enough to join the other tree
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 20, hit, LayerMask::of(Layers::kDefault)));
+    EXPECT_EQ(hit.gameObject()->name(), "Wall");
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 20, hit, LayerMask::of(kWalkers)));
+    EXPECT_EQ(hit.gameObject()->name(), "Walker");
+    EXPECT_NEAR(hit.distance, 7.5f, 0.05f);  // its sphere, 0.1 m to the side by now
+
+    // The walker moved to the ray's layer between two steps is seen at once.
+    EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 20, hit, LayerMask::of(kWalls)));
+    h.find("Walker")->setLayer(kWalls);
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 20, hit, LayerMask::of(kWalls)));
+    EXPECT_EQ(hit.gameObject()->name(), "Walker");
+}
+
 TEST(PhysicsQuery, NearestOfSeveralHitsWinsWhateverTheOrderOfCreation) {
     Harness h;
     h.buildScene([](Scene& s) {
