@@ -27,6 +27,9 @@ extern const char* const kMeshVertex;
 extern const char* const kFog;
 // Needs the fog and ShadowAtlas::kSampling before it.
 extern const char* const kMeshFragment;
+// The mesh fragment shader (after the fog) for `lights` lights, the first `shadowed` of them with
+// shadow maps filtered by `shadowTaps` lookups, with or without a normal map.
+std::string meshFragmentSource(int shadowed, int lights, bool normalMap, int shadowTaps);
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 extern const char* const kFullScreenVertex;
@@ -64,22 +67,27 @@ struct Target {
 
 // The mesh program's per-draw uniforms, looked up once.
 struct MeshUniforms {
-    GLint model, normalMatrix, color, emission, lightCount, lightPosition, lightColor, lightDirection;
-    GLint tiling, hasNormalMap, lightShadow, shadowedLights;
+    GLint model, normalMatrix, color, emission, lightPosition, lightColor, lightDirection;
+    GLint tiling, lightShadow;
     void find(Program& p) {
         tiling = p["uTiling"];
-        hasNormalMap = p["uHasNormalMap"];
         lightShadow = p["uLightShadow"];
-        shadowedLights = p["uShadowedLights"];
         model = p["uModel"];
         normalMatrix = p["uNormalMatrix"];
         color = p["uColor"];
         emission = p["uEmission"];
-        lightCount = p["uLightCount"];
         lightPosition = p["uLightPosition"];
         lightColor = p["uLightColor"];
         lightDirection = p["uLightDirection"];
     }
+};
+
+// One build of the mesh shader (see meshFragmentSource); `frame` is the view it last had its
+// camera, fog and shadow uniforms for.
+struct MeshVariant {
+    Program program;
+    MeshUniforms uniforms{};
+    long frame = -1;
 };
 
 }  // namespace render_detail
@@ -88,10 +96,12 @@ struct Renderer::Gpu {
     bool gles = false;
     using Program = render_detail::Program;
     using Target = render_detail::Target;
-    Program mesh, particle, post, overlay, depth;
+    Program particle, post, overlay, depth;
     ShadowAtlas shadows;
     bool floatScene = false;  // the 3D view renders into half floats (else 10 bits a channel)
-    render_detail::MeshUniforms meshUniforms{};
+    // The mesh shader's builds, made when first drawn with.
+    std::map<int, render_detail::MeshVariant> meshVariants;
+    long viewFrame = 0;  // counts the views drawn
     std::array<render_detail::GpuMesh, 5> meshes;
     GLuint emptyVao = 0;
     GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0;
@@ -106,6 +116,9 @@ struct Renderer::Gpu {
     std::vector<render_detail::OverlayVertex> overlayData;
 
     std::string build(Program& p, const char* vertex, const std::string& fragment, bool fog);
+    // The mesh shader for that many lights and shadowed lights at the atlas's filter, or null
+    // when it does not build (reported once).
+    render_detail::MeshVariant* meshVariant(int shadowed, int lights, bool normalMap);
     GLuint texture(const Texture& t);
     void release(const Texture& t);
     void resize(Target& t, int w, int h, bool depth);

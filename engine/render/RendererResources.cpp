@@ -61,6 +61,23 @@ std::string Renderer::Gpu::build(Program& p, const char* vertex, const std::stri
     return error;
 }
 
+MeshVariant* Renderer::Gpu::meshVariant(int shadowed, int lights, bool normalMap) {
+    int taps = shadows.filterTaps();
+    int key = shadowed | lights << 4 | int(normalMap) << 8 | taps << 9;
+    auto it = meshVariants.find(key);
+    if (it != meshVariants.end()) return it->second.program.id ? &it->second : nullptr;
+    MeshVariant& v = meshVariants[key];
+    std::string error = build(v.program, kMeshVertex, meshFragmentSource(shadowed, lights, normalMap, taps), true);
+    if (!error.empty()) {
+        Log::error("renderer: the mesh shader for " + std::to_string(lights) + " lights does not build: " + error);
+        if (v.program.id) glDeleteProgram(v.program.id);
+        v.program.id = 0;
+        return nullptr;
+    }
+    v.uniforms.find(v.program);
+    return &v;
+}
+
 GLuint Renderer::Gpu::texture(const Texture& t) {
     if (t.width() <= 0 || t.height() <= 0) return white;
     auto it = owners.find(t.gpuHandle);
@@ -116,8 +133,10 @@ void Renderer::Gpu::resize(Target& t, int w, int h, bool depth) {
 }
 
 Renderer::Gpu::~Gpu() {
-    for (Program* p : {&mesh, &particle, &post, &overlay, &depth})
+    for (Program* p : {&particle, &post, &overlay, &depth})
         if (p->id) glDeleteProgram(p->id);
+    for (auto& [key, variant] : meshVariants)
+        if (variant.program.id) glDeleteProgram(variant.program.id);
     for (GpuMesh& m : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -177,8 +196,7 @@ bool Renderer::start() {
         std::string fragment;
         bool fog;
         const char* name;
-    } programs[] = {{&gpu->mesh, kMeshVertex, std::string(ShadowAtlas::kSampling) + kMeshFragment, true, "mesh"},
-                    {&gpu->particle, kParticleVertex, kParticleFragment, true, "particle"},
+    } programs[] = {{&gpu->particle, kParticleVertex, kParticleFragment, true, "particle"},
                     {&gpu->post, kFullScreenVertex, kPostFragment, false, "post-processing"},
                     {&gpu->overlay, kOverlayVertex, kOverlayFragment, false, "overlay"},
                     {&gpu->depth, ShadowAtlas::kDepthVertex, ShadowAtlas::kDepthFragment, false, "shadow"}};
@@ -191,9 +209,14 @@ bool Renderer::start() {
         }
     }
 
-    gpu->meshUniforms.find(gpu->mesh);
     gpu->shadows.start(gpu->depth.id);
     gpu->shadows.setQuality(chooseShadowQuality());
+    // The mesh shader with all its parts (a shadowed light, a plain one, a normal map), so a
+    // shader that does not build stops the renderer here rather than at the first mesh.
+    if (!gpu->meshVariant(1, 2, true)) {
+        Log::error("renderer: the mesh shader does not build; the game runs without drawing");
+        return false;
+    }
     // Half floats render on desktop GL and on ES with either colour-buffer extension.
     gpu->floatScene = !gpu->gles || epoxy_has_gl_extension("GL_EXT_color_buffer_float") ||
                       epoxy_has_gl_extension("GL_EXT_color_buffer_half_float");

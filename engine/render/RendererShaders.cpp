@@ -54,6 +54,10 @@ vec3 applyFog(vec3 c, vec3 world) {
 }
 )";
 
+// Built once for each count of lights and shadowed lights and with or without a normal map
+// (meshFragmentSource): the lights are written out one by one and nothing is left to a uniform
+// branch, because a software rasteriser runs both sides of every branch and one more turn of
+// every loop on all its pixels.
 const char* const kMeshFragment = R"(
 const int kMaxLights = 8;
 in vec3 vWorld;
@@ -63,13 +67,11 @@ uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTexture;
 uniform sampler2D uNormalMap;
-uniform float uHasNormalMap;
 uniform vec3 uAmbient;
-uniform int uLightCount;
-uniform int uShadowedLights;               // the first ones: those with shadow maps
-uniform vec4 uLightPosition[kMaxLights];   // xyz; w: 0 point, 1 spot, 2 directional
-uniform vec4 uLightColor[kMaxLights];      // colour times intensity; w: 1 / range^2
-uniform vec4 uLightDirection[kMaxLights];  // where it shines; w: cosine of half the cone
+// The first SHADOWED_LIGHTS of the LIGHTS are those with shadow maps.
+uniform vec4 uLightPosition[kMaxLights];   // xyz: where it is, or the way towards it; w: 1, or 0 directional
+uniform vec4 uLightColor[kMaxLights];      // colour times intensity; w: 1 / range^2 (0 directional)
+uniform vec4 uLightDirection[kMaxLights];  // where a spot shines; w: cosine of half the cone (-2 all round)
 out vec4 fragColor;
 
 // The normal map's normal in the world, on a frame made from how position and texture
@@ -86,24 +88,17 @@ vec3 bentNormal(vec3 n) {
     return normalize(mat3(t * scale, b * scale, n) * m);
 }
 
-// What light `i` brings to a surface of normal `n` (shading with `shading`), before shadow.
+// What light `i` brings to a surface of normal `n` (shading with `shading`), before shadow. One
+// formula for every kind: a directional light is a point at no distance that never fades, a
+// point light a spot whose cone is all round.
 vec3 lightFrom(int i, vec3 n, vec3 shading) {
     vec4 p = uLightPosition[i];
-    vec3 l;
-    float att = 1.0;
-    if (p.w > 1.5) {
-        l = -uLightDirection[i].xyz;
-    } else {
-        vec3 d = p.xyz - vWorld;
-        float d2 = dot(d, d);
-        l = d * inversesqrt(max(d2, 1e-8));
-        float x = clamp(1.0 - d2 * uLightColor[i].w, 0.0, 1.0);
-        att = x * x;
-        if (p.w > 0.5) {
-            float outer = uLightDirection[i].w;
-            att *= smoothstep(outer, mix(outer, 1.0, 0.25), dot(-l, uLightDirection[i].xyz));
-        }
-    }
+    vec3 d = p.xyz - vWorld * p.w;
+    float d2 = dot(d, d);
+    vec3 l = d * inversesqrt(max(d2, 1e-8));
+    float x = clamp(1.0 - d2 * uLightColor[i].w, 0.0, 1.0);
+    float outer = uLightDirection[i].w;
+    float att = x * x * smoothstep(outer, mix(outer, 1.0, 0.25), dot(-l, uLightDirection[i].xyz));
     // Lit only from in front of the surface itself, whatever its normal map says.
     float facing = dot(n, l) > 0.0 ? max(dot(shading, l), 0.0) : 0.0;
     return uLightColor[i].rgb * (facing * att);
@@ -112,19 +107,30 @@ vec3 lightFrom(int i, vec3 n, vec3 shading) {
 void main() {
     vec4 albedo = uColor * texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
-    vec3 shading = uHasNormalMap > 0.5 ? bentNormal(n) : n;
+#if NORMAL_MAP
+    vec3 shading = bentNormal(n);
+#else
+    vec3 shading = n;
+#endif
     vec3 light = uAmbient;
-    // Two loops, so lights without shadow maps run no shadow code at all (a software
-    // rasteriser would otherwise pay for it on every pixel).
-    for (int i = 0; i < uShadowedLights; ++i) {
-        vec3 c = lightFrom(i, n, shading);
-        if (c.r + c.g + c.b > 0.0) light += c * shadowAt(i, vWorld, n, uLightPosition[i].xyz);
-    }
-    for (int i = uShadowedLights; i < uLightCount; ++i) light += lightFrom(i, n, shading);
+    ADD_LIGHTS
     vec3 c = albedo.rgb * light + uEmission;
     fragColor = vec4(applyFog(c, vWorld), albedo.a);
 }
 )";
+
+std::string meshFragmentSource(int shadowed, int lights, bool normalMap, int shadowTaps) {
+    std::string s = "#define NORMAL_MAP " + std::to_string(normalMap ? 1 : 0) + "\n";
+    s += "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n";
+    s += "#define ADD_LIGHTS";
+    for (int i = 0; i < lights; ++i) {
+        std::string k = std::to_string(i);
+        s += " light += lightFrom(" + k + ", n, shading)";
+        if (i < shadowed) s += " * shadowAt(" + k + ", vWorld, n, uLightPosition[" + k + "].xyz)";
+        s += ";";
+    }
+    return s + "\n" + ShadowAtlas::kSampling + kMeshFragment;
+}
 
 const char* const kParticleVertex = R"(
 layout(location = 0) in vec2 aCorner;

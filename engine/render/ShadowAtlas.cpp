@@ -60,44 +60,43 @@ const char* const ShadowAtlas::kDepthFragment = R"(
 void main() {}
 )";
 
+// SHADOW_TAPS (1, 4 or 9) is the quality's filter, fixed when the lit shader is built; the cube
+// face of a point light is chosen without a branch.
 const char* const ShadowAtlas::kSampling = R"(
 const int kShadowTiles = 16;
 uniform highp sampler2DShadow uShadowAtlas;
 uniform mat4 uShadowMatrix[kShadowTiles];
-uniform vec4 uShadowAtlasInfo;  // x: tiles along a row, y: one texel in atlas units, z: filter taps
-uniform vec4 uLightShadow[8];   // x: first tile or -1, y: normal offset per metre, z: constant offset, w: faces
+uniform vec4 uShadowAtlasInfo;  // x: tiles along a row, y: one texel in atlas units
+uniform vec4 uLightShadow[8];   // x: first tile, y: normal offset per metre, z: constant offset, w: faces
 float shadowAt(int i, vec3 world, vec3 normal, vec3 lightPosition) {
     vec4 info = uLightShadow[i];
-    if (info.x < 0.0) return 1.0;
-    int tile = int(info.x + 0.5);
     vec3 fromLight = world - lightPosition;
-    if (info.w > 1.5) {
-        vec3 a = abs(fromLight);
-        if (a.x >= a.y && a.x >= a.z) tile += fromLight.x > 0.0 ? 0 : 1;
-        else if (a.y >= a.z) tile += fromLight.y > 0.0 ? 2 : 3;
-        else tile += fromLight.z > 0.0 ? 4 : 5;
-    }
+    vec3 a = abs(fromLight);
+    float face = a.x >= a.y && a.x >= a.z ? (fromLight.x > 0.0 ? 0.0 : 1.0)
+               : a.y >= a.z ? (fromLight.y > 0.0 ? 2.0 : 3.0) : (fromLight.z > 0.0 ? 4.0 : 5.0);
+    float t = floor(info.x + 0.5) + (info.w > 1.5 ? face : 0.0);
     // Pushed out along the normal by about a texel where it lands: no surface shadows itself.
     vec3 p = world + normal * (info.y * length(fromLight) + info.z);
-    vec4 s = uShadowMatrix[tile] * vec4(p, 1.0);
+    vec4 s = uShadowMatrix[int(t)] * vec4(p, 1.0);
     s.xyz /= s.w;
-    if (s.z >= 1.0) return 1.0;
     float perRow = uShadowAtlasInfo.x, texel = uShadowAtlasInfo.y;
-    float t = float(tile);
     vec2 origin = vec2(mod(t, perRow), floor(t / perRow)) / perRow;
     vec2 lo = origin + vec2(1.5 * texel), hi = origin + vec2(1.0 / perRow - 1.5 * texel);
-    int taps = int(uShadowAtlasInfo.z + 0.5);
-    if (taps <= 1) return texture(uShadowAtlas, vec3(clamp(s.xy, lo, hi), s.z));
-    float sum = 0.0;
-    float step = taps > 4 ? 1.0 : 0.5;
-    int side = taps > 4 ? 3 : 2;
-    float middle = float(side - 1) * 0.5;
+#if SHADOW_TAPS <= 1
+    float lit = texture(uShadowAtlas, vec3(clamp(s.xy, lo, hi), s.z));
+#else
+    const int side = SHADOW_TAPS > 4 ? 3 : 2;
+    const float spacing = SHADOW_TAPS > 4 ? 1.0 : 0.5;
+    const float middle = float(side - 1) * 0.5;
+    float lit = 0.0;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
-            vec2 o = (vec2(float(x), float(y)) - middle) * (2.0 * step * texel);
-            sum += texture(uShadowAtlas, vec3(clamp(s.xy + o, lo, hi), s.z));
+            vec2 o = (vec2(float(x), float(y)) - middle) * (2.0 * spacing * texel);
+            lit += texture(uShadowAtlas, vec3(clamp(s.xy + o, lo, hi), s.z));
         }
-    return sum / float(side * side);
+    lit /= float(side * side);
+#endif
+    return s.z >= 1.0 ? 1.0 : lit;
 }
 )";
 
@@ -352,7 +351,7 @@ void ShadowAtlas::bind(uint32_t program, int unit) const {
     glUniform1i(glGetUniformLocation(program, "uShadowAtlas"), unit);
     glUniformMatrix4fv(glGetUniformLocation(program, "uShadowMatrix"), kMaxTiles, GL_FALSE, &tileMatrices_[0][0][0]);
     glUniform4f(glGetUniformLocation(program, "uShadowAtlasInfo"), float(budget_.tilesPerRow), 1.0f / float(std::max(size_, 1)),
-                float(budget_.filterTaps), 0);
+                0, 0);
 }
 
 }  // namespace sb

@@ -44,11 +44,11 @@ class ShadowAtlas {
 public:
     static const char* const kDepthVertex;    // aPosition; uModel, uLightViewProjection
     static const char* const kDepthFragment;  // writes nothing but depth
-    // GLSL for lit shaders: `float shadowAt(int light, vec3 world, vec3 normal)`, 1 fully lit;
-    // its uniforms are set by bind().
+    // GLSL for lit shaders: `float shadowAt(int light, vec3 world, vec3 normal, vec3 lightPosition)`
+    // for a light with a tile, 1 fully lit; its uniforms are set by bind(), and the shader defines
+    // SHADOW_TAPS as filterTaps() before it.
     static const char* const kSampling;
     static constexpr int kMaxTiles = 16;
-    static constexpr int kMaxLightsPerDraw = 8;  // the lit shader's light count
 
     ShadowAtlas() = default;
     ~ShadowAtlas();
@@ -59,6 +59,7 @@ public:
     void start(uint32_t depthProgram);
     void setQuality(ShadowQuality q);
     ShadowQuality quality() const { return quality_; }
+    int filterTaps() const { return budget_.filterTaps; }
 
     // Chooses this frame's shadowed lights among `lights` and redraws what changed; leaves the
     // framebuffer, viewport and depth state for the caller to set again.

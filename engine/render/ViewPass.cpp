@@ -25,15 +25,48 @@ struct DrawItem {
     float radius;
     float distance;
     Vec4 tiling;
+    Vec3 halfExtents;  // of the mesh about its origin
 };
 
 struct LightData {
     const Light* light;
     Vec4 position, color, direction;
-    Vec3 centre;
+    Vec3 centre, forward;
     float range;
-    bool directional;
+    float sinHalf, cosHalf;  // of a spot's cone
+    bool directional, spot;
 };
+
+// How far the nearest point of the item's box lies from `p` (0 inside it).
+float distanceToBox(const DrawItem& item, const Vec3& p) {
+    Vec3 v = p - item.centre;
+    Vec3 outside(0);
+    for (int k = 0; k < 3; ++k) {
+        Vec3 axis(item.model[k]);
+        float length = glm::length(axis);
+        if (length <= 0) continue;
+        axis /= length;
+        float along = glm::dot(v, axis), extent = item.halfExtents[k] * length;
+        outside += axis * (along - std::clamp(along, -extent, extent));
+    }
+    return glm::length(outside);
+}
+
+// How much light `l` can bring to `item` (0 when none of it reaches the item's box or, for a
+// spot, its cone misses the item's bounding sphere), to rank the lights an item gets.
+float reachOf(const LightData& l, const DrawItem& item) {
+    if (l.directional) return 1e9f;
+    float d = distanceToBox(item, l.centre);
+    if (d >= l.range) return 0;
+    if (l.spot) {
+        Vec3 v = item.centre - l.centre;
+        float along = glm::dot(v, l.forward);
+        float across = std::sqrt(std::max(glm::dot(v, v) - along * along, 0.0f));
+        if (across * l.cosHalf - along * l.sinHalf > item.radius) return 0;
+    }
+    float x = d / l.range;
+    return std::max((1 - x * x) * (l.color.x + l.color.y + l.color.z), 1e-9f);
+}
 
 // uTiling of the mesh shader: how many texture repeats the mesh's own axes (boxes and planes) or
 // its own coordinates (round meshes: around and along) span at the object's size.
@@ -96,14 +129,19 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
             d.light = l;
             Transform* t = l->transform();
             d.centre = t->position();
+            d.forward = math::normalized(t->forward());
             d.range = std::max(l->range, 0.001f);
             d.directional = l->lightType == LightType::Directional;
-            float type = l->lightType == LightType::Point ? 0.0f : l->lightType == LightType::Spot ? 1.0f : 2.0f;
-            d.position = Vec4(d.centre, type);
-            d.color = Vec4(l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity,
-                           1.0f / (d.range * d.range));
+            d.spot = l->lightType == LightType::Spot;
             float half = std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * math::kDegToRad;
-            d.direction = Vec4(math::normalized(t->forward()), std::cos(half));
+            d.sinHalf = std::sin(half);
+            d.cosHalf = std::cos(half);
+            // The shader's one formula: a directional light shines from its way back at no
+            // distance and never fades; a point light is a spot whose cone is all round.
+            d.position = d.directional ? Vec4(-d.forward, 0) : Vec4(d.centre, 1);
+            d.color = Vec4(l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity,
+                           d.directional ? 0.0f : 1.0f / (d.range * d.range));
+            d.direction = Vec4(d.forward, d.spot ? d.cosHalf : -2.0f);
             lights.push_back(d);
         }
         stats_.lights = int(lights.size());
@@ -122,7 +160,8 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
             if (m->castShadows && !seeThrough)
                 g.casters.push_back({mesh.vao, int(mesh.count), model, centre, radius, halfExtentsOf(m->mesh)});
             if (!frustum.sees(centre, radius)) continue;
-            DrawItem item{m, model, centre, radius, glm::distance(centre, eye), tilingOf(m->mesh, scale, m->tileSize)};
+            DrawItem item{m,      model, centre, radius, glm::distance(centre, eye), tilingOf(m->mesh, scale, m->tileSize),
+                          halfExtentsOf(m->mesh)};
             (seeThrough ? translucent : opaque).push_back(item);
         }
         g.shadowLights.clear();
@@ -136,15 +175,23 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
         std::sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
         std::sort(translucent.begin(), translucent.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
 
-        Program& mp = g.mesh;
-        const MeshUniforms& mu = g.meshUniforms;
-        glUseProgram(mp.id);
-        glUniformMatrix4fv(mp["uViewProjection"], 1, GL_FALSE, &viewProjection[0][0]);
-        glUniform3f(mp["uAmbient"], env.ambient.r, env.ambient.g, env.ambient.b);
-        glUniform1i(mp["uTexture"], 0);
-        glUniform1i(mp["uNormalMap"], 1);
-        setFog(mp);
-        g.shadows.bind(mp.id, 2);
+        // Each build of the mesh shader gets the view's uniforms when it is first used in it.
+        long viewFrame = ++g.viewFrame;
+        const MeshVariant* current = nullptr;
+        auto use = [&](MeshVariant& v) {
+            if (&v == current) return;
+            current = &v;
+            Program& mp = v.program;
+            glUseProgram(mp.id);
+            if (v.frame == viewFrame) return;
+            v.frame = viewFrame;
+            glUniformMatrix4fv(mp["uViewProjection"], 1, GL_FALSE, &viewProjection[0][0]);
+            glUniform3f(mp["uAmbient"], env.ambient.r, env.ambient.g, env.ambient.b);
+            glUniform1i(mp["uTexture"], 0);
+            glUniform1i(mp["uNormalMap"], 1);
+            setFog(mp);
+            g.shadows.bind(mp.id, 2);
+        };
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, g.repeatSampler);
         glBindSampler(1, g.repeatSampler);
@@ -162,19 +209,8 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
             const MeshRenderer* m = item.renderer;
             // The lights that reach this object, strongest first.
             ranked.clear();
-            for (size_t i = 0; i < lights.size(); ++i) {
-                const LightData& l = lights[i];
-                float weight;
-                if (l.directional) {
-                    weight = 1e9f;
-                } else {
-                    float d = glm::distance(l.centre, item.centre) - item.radius;
-                    if (d > l.range) continue;
-                    float x = std::max(d, 0.0f) / l.range;
-                    weight = (1 - x * x) * (l.color.x + l.color.y + l.color.z);
-                }
-                ranked.push_back({weight, int(i)});
-            }
+            for (size_t i = 0; i < lights.size(); ++i)
+                if (float weight = reachOf(lights[i], item); weight > 0) ranked.push_back({weight, int(i)});
             std::sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first > b.first; });
             int count = std::min(int(ranked.size()), kMaxLights);
             // Of the lights it gets, the ones with shadow maps go first (the shader's first loop).
@@ -190,8 +226,10 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
                 ls[i] = g.shadows.lightInfo(l.light);
                 shadowed += ls[i].x >= 0;
             }
-            glUniform1i(mu.lightCount, count);
-            glUniform1i(mu.shadowedLights, shadowed);
+            MeshVariant* variant = g.meshVariant(shadowed, count, m->normalMap != nullptr);
+            if (!variant) return;
+            use(*variant);
+            const MeshUniforms& mu = variant->uniforms;
             if (count > 0) {
                 glUniform4fv(mu.lightPosition, count, &lp[0].x);
                 glUniform4fv(mu.lightColor, count, &lc[0].x);
@@ -204,7 +242,6 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
             glUniform4f(mu.color, m->color.r, m->color.g, m->color.b, m->color.a);
             glUniform3f(mu.emission, m->emission.r, m->emission.g, m->emission.b);
             glUniform4fv(mu.tiling, 1, &item.tiling.x);
-            glUniform1f(mu.hasNormalMap, m->normalMap ? 1.0f : 0.0f);
             if (m->normalMap) {
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, g.texture(*m->normalMap));
