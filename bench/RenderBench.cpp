@@ -102,6 +102,7 @@ void RenderFirstLevel(benchmark::State& state) {
     drawScene(state, "Level_01", 60,
               {{{0, 1, 1.5f}, 0}, {{0, 1, 10}, 0}, {{3, 1, 12}, 45}, {{-8, 1, 22.75f}, 90}, {{15, 1, 23}, 90}}, shadows);
 }
-BENCHMARK(RenderFirstLevel)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+// Thirty frames at each place in every run, so runs compare.
+BENCHMARK(RenderFirstLevel)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(150)->UseRealTime();
 
 }  // namespace

@@ -2,6 +2,9 @@
 // first use, and the framebuffers it draws into.
 #include <algorithm>
 #include <cstddef>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/platform/Window.h"
@@ -209,6 +212,15 @@ bool Renderer::start() {
         }
     }
 
+#if defined(__GLIBC__)
+    // Mesa's software rasteriser takes the memory for its bins afresh in every frame; left to
+    // itself, glibc hands it back to the system after each frame and the next one pays for
+    // the page faults again, on the thread that feeds the rasteriser.
+    if (softwareRasteriser()) {
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    }
+#endif
     gpu->shadows.start(gpu->depth.id);
     gpu->shadows.setQuality(chooseShadowQuality());
     // The mesh shader with all its parts (a shadowed light, a plain one, a normal map), so a

@@ -182,7 +182,8 @@ out vec4 fragColor;
 // Noise in 0..1 that changes from pixel to pixel without a pattern the eye picks up.
 float noise(vec2 p) { return fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715)))); }
 void main() {
-    vec3 c = texture(uScene, vUv).rgb * uExposure;
+    // The view is as large as the target: each pixel reads its own texel, without filtering.
+    vec3 c = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb * uExposure;
     vec2 d = (vUv - 0.5) * 2.0;
     float r2 = dot(d, d) * 0.5;  // 0 at the centre, 1 in the corners
     float amount = smoothstep(0.0, 1.0, clamp(r2 * uVignette * 2.0, 0.0, 1.0));
