@@ -53,7 +53,8 @@ float distanceToBox(const DrawItem& item, const Vec3& p) {
 }
 
 // How much light `l` can bring to `item` (0 when none of it reaches the item's box or, for a
-// spot, its cone misses the item's bounding sphere), to rank the lights an item gets.
+// spot, the box lies behind the lamp or its cone misses the item's bounding sphere), to rank
+// the lights an item gets.
 float reachOf(const LightData& l, const DrawItem& item) {
     if (l.directional) return 1e9f;
     float d = distanceToBox(item, l.centre);
@@ -61,6 +62,10 @@ float reachOf(const LightData& l, const DrawItem& item) {
     if (l.spot) {
         Vec3 v = item.centre - l.centre;
         float along = glm::dot(v, l.forward);
+        // All of the box behind the lamp (a ceiling above a spot shining down).
+        float reach = along;
+        for (int k = 0; k < 3; ++k) reach += item.halfExtents[k] * std::abs(glm::dot(Vec3(item.model[k]), l.forward));
+        if (reach <= 0) return 0;
         float across = std::sqrt(std::max(glm::dot(v, v) - along * along, 0.0f));
         if (across * l.cosHalf - along * l.sinHalf > item.radius) return 0;
     }

@@ -102,6 +102,42 @@ TEST(Render, EachKindOfLightReachesWhereItShines) {
     }
 }
 
+TEST(Render, AnObjectGetsTheLightsThatReachItBeforeBrighterOnesThatDoNot) {
+    // The camera looks at an object 4 m ahead, lit by one weak lamp, and eight brighter lights
+    // come near it but cannot light it: each would otherwise take one of the object's eight
+    // places before the lamp.
+    const char* wideWall = R"("position": [0, 0, 4.1], "scale": [40, 10, 0.2])";
+    const char* smallBox = R"("position": [0, 0, 4])";
+    const char* nearLamp = R"("position": [0, 0, 3], "components": [{ "type": "Light", "range": 3, "intensity": 0.5 }])";
+    struct Case {
+        const char* what;
+        const char* object;  // where the lit object is and its size
+        const char* lamp;    // the weak lamp that lights it
+        const char* others;  // each of the eight that do not
+    } cases[] = {
+        {"lights out of reach of the wall's face, though inside its bounding sphere", wideWall, nearLamp,
+         R"("position": [0, 0, -10], "components": [{ "type": "Light", "range": 12, "intensity": 3 }])"},
+        {"spots behind the wall's face", wideWall, nearLamp,
+         R"("position": [0, 0, 3.5], "rotation": [0, 180, 0],
+            "components": [{ "type": "Light", "lightType": "Spot", "spotAngle": 30, "range": 10, "intensity": 3 }])"},
+        {"spots whose cones pass beside the box, lit by a spot", smallBox,
+         R"("position": [0, 0, 0.5],
+            "components": [{ "type": "Light", "lightType": "Spot", "spotAngle": 30, "range": 6, "intensity": 1 }])",
+         R"("position": [3, 0, 0],
+            "components": [{ "type": "Light", "lightType": "Spot", "spotAngle": 30, "range": 10, "intensity": 3 }])"},
+    };
+    for (const Case& c : cases) {
+        test::Harness h(offscreen());
+        std::string scene = std::string(R"({ "settings": { "ambientLight": [0, 0, 0] }, "objects": [
+            { "name": "Camera", "tag": "MainCamera", "components": [{ "type": "Camera" }] },
+            { "name": "Object", )") + c.object + R"(, "components": [{ "type": "MeshRenderer" }] },
+            { "name": "Lamp", )" + c.lamp + "}";
+        for (int i = 0; i < 8; ++i) scene += R"(, { "name": "Other)" + std::to_string(i) + R"(", )" + c.others + "}";
+        ASSERT_EQ(h.loadSceneText(scene + "] }"), "") << c.what;
+        EXPECT_GT(brightness(draw(h).centre()), 0.2f) << c.what;
+    }
+}
+
 TEST(Render, TextureIsMultipliedByTheColour) {
     test::Harness h(offscreen());
     ASSERT_EQ(h.loadSceneText(R"({ "settings": { "ambientLight": [1, 1, 1] }, "objects": [
