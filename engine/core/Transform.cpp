@@ -23,8 +23,8 @@ void Transform::markStale() {
     // Nothing is worked out below a transform that has nothing worked out: a child's pose is
     // always worked out from its parent's.
     World& w = world_;
-    if (!w.poseFresh && !w.matrixFresh && !w.inverseFresh) return;
-    w.poseFresh = w.matrixFresh = w.inverseFresh = false;
+    if (!w.poseFresh && !w.matrixFresh && !w.inverseFresh && !w.inverseRotationFresh) return;
+    w.poseFresh = w.matrixFresh = w.inverseFresh = w.inverseRotationFresh = false;
     for (Transform* c : children_) c->markStale();
 }
 
@@ -43,7 +43,7 @@ void Transform::refreshMatrix() const {
     w.matrixFresh = true;
 }
 
-Mat4 Transform::worldToLocalMatrix() const {
+const Mat4& Transform::inverseMatrix() const {
     World& w = world_;
     if (!w.inverseFresh) {
         w.inverse = glm::inverse(matrix());
@@ -51,6 +51,17 @@ Mat4 Transform::worldToLocalMatrix() const {
     }
     return w.inverse;
 }
+
+const Quat& Transform::inverseRotation() const {
+    World& w = world_;
+    if (!w.inverseRotationFresh) {
+        w.inverseRotation = glm::inverse(rotation());
+        w.inverseRotationFresh = true;
+    }
+    return w.inverseRotation;
+}
+
+Mat4 Transform::worldToLocalMatrix() const { return inverseMatrix(); }
 
 uint64_t Transform::poseVersion() const {
     uint64_t v = version_;
@@ -128,10 +139,10 @@ Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotatio
 void Transform::setLocalEulerAngles(const Vec3& d) { setLocalRotation(math::euler(d)); }
 
 void Transform::setPosition(const Vec3& p) {
-    setLocalPosition(parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(p, 1)) : p);
+    setLocalPosition(parent_ ? Vec3(parent_->inverseMatrix() * Vec4(p, 1)) : p);
 }
 
-void Transform::setRotation(const Quat& q) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
+void Transform::setRotation(const Quat& q) { setLocalRotation(parent_ ? parent_->inverseRotation() * q : q); }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     setPosition(p);
@@ -165,6 +176,6 @@ void Transform::lookAt(const Vec3& worldPoint, const Vec3& up) {
 Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1)); }
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const { return Vec3(worldToLocalMatrix() * Vec4(world, 1)); }
 Vec3 Transform::transformDirection(const Vec3& local) const { return rotation() * local; }
-Vec3 Transform::inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+Vec3 Transform::inverseTransformDirection(const Vec3& world) const { return inverseRotation() * world; }
 
 }  // namespace sb

@@ -81,11 +81,13 @@ private:
         Mat4 matrix{1};
         Mat4 inverse{1};
         Quat rotation{1, 0, 0, 0};
+        Quat inverseRotation{1, 0, 0, 0};
         Vec3 position{0};
         Vec3 scale{1};
         bool poseFresh = false;  // position, rotation and scale (kept for children only)
         bool matrixFresh = false;
         bool inverseFresh = false;
+        bool inverseRotationFresh = false;
     };
     const World& pose() const {
         if (!world_.poseFresh) refreshPose();
@@ -97,6 +99,10 @@ private:
     }
     void refreshPose() const;
     void refreshMatrix() const;
+    // The inverses of the world matrix and rotation, worked out when first read after a change
+    // (a child placed in world space reads them from its parent).
+    const Mat4& inverseMatrix() const;
+    const Quat& inverseRotation() const;
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

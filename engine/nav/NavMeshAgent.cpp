@@ -413,7 +413,9 @@ void NavMeshAgent::move(float dt) {
     Vec3 step = v * dt;
     float length = math::length(step);
     if (walking && length > std::max(toStop, 0.0f)) step *= std::max(toStop, 0.0f) / length;
-    if (math::length(step) > 0) {
+    const bool moves = math::length(step) > 0;
+    Vec3 placed(0);
+    if (moves) {
         Vec3 target = s.meshPosition + step;
         s.corridor.movePosition(&target.x, *mesh);
         Vec3 reached(s.corridor.getPos()[0], s.corridor.getPos()[1], s.corridor.getPos()[2]);
@@ -421,8 +423,7 @@ void NavMeshAgent::move(float dt) {
         s.velocity = horizontal(reached - s.meshPosition) / dt;  // what it really did, walls included
         s.meshPosition = reached;
         s.ref = s.corridor.getFirstPoly();
-        t->setPosition(Vec3(reached.x, mesh->ground(reached) + baseOffset, reached.z));
-        s.written = t->position();
+        placed = Vec3(reached.x, mesh->ground(reached) + baseOffset, reached.z);
     } else {
         s.velocity = Vec3(0);
     }
@@ -440,6 +441,12 @@ void NavMeshAgent::move(float dt) {
             float most = std::max(0.0f, angularSpeed) * dt;
             t->setRotation(glm::angleAxis(std::clamp(delta, -most, most) * math::kDegToRad, Vec3(0, 1, 0)) * t->rotation());
         }
+    }
+    // The pose is written once both parts are known: under a parent, a read between the two
+    // would work the world pose out twice.
+    if (moves) {
+        t->setPosition(placed);
+        s.written = t->position();
     }
 }
 

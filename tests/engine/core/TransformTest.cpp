@@ -57,6 +57,8 @@ TEST(Transform, AChildFollowsEveryChangeAboveIt) {
         expectNear(f.c->position(), {1, 0, 2});
         (void)f.c->localToWorldMatrix();
         (void)f.c->worldToLocalMatrix();
+        (void)f.c->inverseTransformDirection({0, 0, 1});
+        f.c->setRotation(f.c->rotation());  // reads the inverse of the parent's rotation
         uint64_t version = f.c->poseVersion();
         k.change(f);
         if (std::string(k.label) != "nothing") {
@@ -70,6 +72,10 @@ TEST(Transform, AChildFollowsEveryChangeAboveIt) {
         f.c->setPosition({-3, 1, 4});
         expectNear(f.c->position(), {-3, 1, 4});
         expectNear(f.c->transformPoint({0, 0, 0}), {-3, 1, 4});
+        // So does a world rotation.
+        f.c->setRotation(math::euler({0, -90, 0}));
+        expectNear(f.c->forward(), {-1, 0, 0});
+        expectNear(f.c->inverseTransformDirection({-1, 0, 0}), {0, 0, 1});
     }
 }
 
