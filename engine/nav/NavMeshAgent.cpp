@@ -180,8 +180,22 @@ struct NavMeshAgent::State {
     void forgetCorners() { steer.valid = all.valid = false; }
     // After a step of the corridor from `from` to `to`.
     void keepCornersAfterMove(const Vec3& from, const Vec3& to, bool walking) {
+        // Both lists begin at the same corner: one test serves them both.
+        bool tested = false, straight = false;
+        Vec3 testedCorner(0);
         auto keep = [&](auto& c) {
-            if (c.valid && !(walking && c.reusable && c.count > 0 && walkedStraightAt(from, to, c.at(0)))) c.valid = false;
+            if (!c.valid) return;
+            if (!(walking && c.reusable && c.count > 0)) {
+                c.valid = false;
+                return;
+            }
+            Vec3 corner = c.at(0);
+            if (!tested || corner != testedCorner) {
+                tested = true;
+                testedCorner = corner;
+                straight = walkedStraightAt(from, to, corner);
+            }
+            if (!straight) c.valid = false;
         };
         keep(steer);
         keep(all);

@@ -169,6 +169,7 @@ void PhysicsWorld::Impl::addToWorld(WorldObject* o) {
     o->poseVersion = o->owner()->transform()->poseVersion();
     if (o->kind == Kind::Body) applyBodySettings(o);
     else b->setFriction(o->colliders[0]->friction());
+    o->velocityPending = false;
     world.addRigidBody(b, 1, -1);
     b->setGravity(o->dynamic && o->rigidbody->useGravity() ? toBt(gravity) : btVector3(0, 0, 0));
     world.updateSingleAabb(b);
@@ -278,6 +279,7 @@ void PhysicsWorld::Impl::rebuild(WorldObject* o) {
     bool wasDynamic = o->dynamic;
     Vec3 linear(0), angular(0);
     if (o->body) {
+        settleVelocity(*o);
         linear = fromBt(o->body->getLinearVelocity());
         angular = fromBt(o->body->getAngularVelocity());
     }
@@ -544,7 +546,7 @@ void PhysicsWorld::Impl::syncBeforeStep() {
             place(pose, rotation);
         }
         if (kinematic) keepAwakeWhileMoving(o, moved || pending);
-        o->preStepVelocity = fromBt(b->getLinearVelocity());
+        if (o->dynamic) o->preStepVelocity = fromBt(b->getLinearVelocity());
     }
     if (jointsDirty) attachJoints();
 }
@@ -576,6 +578,36 @@ void PhysicsWorld::Impl::DynamicsWorld::updateAabbs() {
     }
     impl.broadphase.m_deferedcollide = false;
     impl.broadphase.setVelocityPrediction(0);
+}
+
+bool PhysicsWorld::Impl::jointed(const WorldObject* o) const {
+    for (auto& j : joints)
+        if (j->a == o || j->b == o) return true;
+    return false;
+}
+
+// Bullet's own saving of the kinematic objects' poses and velocities before a step, except that
+// one that meets nothing and is held by no joint (no contact or constraint reads its velocity in
+// the step) keeps the poses the velocity comes from, and works it out only when it is read.
+void PhysicsWorld::Impl::DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* b = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!b || b->getActivationState() == ISLAND_SLEEPING || !b->isKinematicObject()) continue;
+        WorldObject* o = objectOf(b);
+        if (!o || timeStep == 0 || !impl.pairsWithNothing(o) || impl.jointed(o)) {
+            if (o) o->velocityPending = false;
+            b->saveKinematicState(timeStep);
+            continue;
+        }
+        btTransform to = b->getWorldTransform();
+        if (b->getMotionState()) b->getMotionState()->getWorldTransform(to);
+        o->velocityFrom = b->getInterpolationWorldTransform();
+        o->velocityTo = to;
+        o->velocityStep = timeStep;
+        o->velocityPending = true;
+        b->setWorldTransform(to);
+        b->setInterpolationWorldTransform(to);
+    }
 }
 
 namespace {

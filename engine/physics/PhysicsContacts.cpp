@@ -39,7 +39,9 @@ void deliver(GameObject* object, const char* what, F&& call) {
 
 Vec3 PhysicsWorld::Impl::velocityOf(const WorldObject* o) const {
     if (!o || o->kind != Kind::Body) return Vec3(0);
-    return o->dynamic ? o->preStepVelocity : fromBt(o->body->getLinearVelocity());
+    if (o->dynamic) return o->preStepVelocity;
+    settleVelocity(*const_cast<WorldObject*>(o));
+    return fromBt(o->body->getLinearVelocity());
 }
 
 void PhysicsWorld::Impl::collectPairs() {

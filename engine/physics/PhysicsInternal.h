@@ -59,6 +59,11 @@ struct WorldObject {
     size_t slot = 0;        // index in the world's object list
 
     Vec3 preStepVelocity{0};
+    // A kinematic object that meets nothing has its velocity from its last step's motion worked
+    // out when it is read (settleVelocity), not at every step.
+    bool velocityPending = false;
+    btTransform velocityFrom, velocityTo;
+    btScalar velocityStep = 0;
     bool movePositionPending = false;
     bool moveRotationPending = false;
     Vec3 movePosition{0};
@@ -71,6 +76,23 @@ struct WorldObject {
         return index >= 0 && size_t(index) < colliders.size() ? colliders[size_t(index)] : nullptr;
     }
 };
+
+// Gives a kinematic body the velocity of its last step's motion, if that is still to be worked
+// out: Bullet's own reckoning, on the poses of that step.
+inline void settleVelocity(WorldObject& o) {
+    if (!o.velocityPending) return;
+    o.velocityPending = false;
+    btRigidBody* b = o.body.get();
+    btTransform world = b->getWorldTransform(), interpolation = b->getInterpolationWorldTransform();
+    btMotionState* motion = b->getMotionState();
+    b->setMotionState(nullptr);
+    b->setInterpolationWorldTransform(o.velocityFrom);
+    b->setWorldTransform(o.velocityTo);
+    b->saveKinematicState(o.velocityStep);
+    b->setMotionState(motion);
+    b->setWorldTransform(world);
+    b->setInterpolationWorldTransform(interpolation);
+}
 
 inline WorldObject* objectOf(const btCollisionObject* o) {
     return o ? static_cast<WorldObject*>(o->getUserPointer()) : nullptr;

@@ -65,6 +65,7 @@ struct PhysicsWorld::Impl {
                       btCollisionConfiguration* c)
             : btDiscreteDynamicsWorld(d, b, s, c), impl(i) {}
         void updateAabbs() override;
+        void saveKinematicState(btScalar timeStep) override;
     };
 
     struct JointRecord {
@@ -75,7 +76,16 @@ struct PhysicsWorld::Impl {
     };
 
     PhysicsWorld& self;
-    btDefaultCollisionConfiguration config;
+    // Bullet's pools of contact manifolds and pair algorithms are written through when made:
+    // at its 4096 of each, 4 MB for every scene. A scene meets a few hundred pairs at most; past
+    // the pools Bullet allocates one by one.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -147,6 +157,7 @@ struct PhysicsWorld::Impl {
     void syncBeforeStep();
     // A kinematic object or moved collider that no pair can be formed with at all.
     bool pairsWithNothing(const WorldObject* o);
+    bool jointed(const WorldObject* o) const;
     void writeBack();
     void simulate(float dt);
 

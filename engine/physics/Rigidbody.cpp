@@ -35,7 +35,9 @@ constexpr ConstraintName kGroups[] = {
 btRigidBody* bodyOf(PhysicsWorld* world, WorldObject* object) {
     if (!world || !object) return nullptr;
     world->flush();
-    return object->body && object->inWorld ? object->body.get() : nullptr;
+    if (!object->body || !object->inWorld) return nullptr;
+    settleVelocity(*object);
+    return object->body.get();
 }
 }  // namespace
 

@@ -372,6 +372,38 @@ TEST(Rigidbody, AKinematicBodyPlacedFarAwayDoesNotFlingWhatItLandsAgainst) {
     }
 }
 
+TEST(Rigidbody, AKinematicBodyHasTheVelocityOfItsMotion) {
+    // Alone, nothing meets it and its velocity is worked out only when read; beside a dynamic
+    // body it is worked out every step. Both are Bullet's, to the bit.
+    auto run = [](bool alone, Vec3& velocity, Vec3& angular, Vec3& still) {
+        Harness h(oneStepFrames());
+        h.buildScene([alone](Scene& s) {
+            sceneio::setSettings(s, Json::parse(R"({"gravity": [0, 0, 0]})"));
+            makeSphere(s, "Mover", {0, 0, 0}, 0.5f)->addComponent<Rigidbody>()->setKinematic(true);
+            if (!alone) makeSphere(s, "Far", {0, 0, 50}, 0.5f)->addComponent<Rigidbody>();
+        });
+        Transform* t = h.find("Mover")->transform();
+        for (int i = 0; i < 10; ++i) {
+            t->translate({0.05f, 0, 0}, Space::World);
+            t->rotate({0, 1, 0}, 1, Space::World);
+            h.step();
+        }
+        velocity = h.get<Rigidbody>("Mover")->velocity();
+        angular = h.get<Rigidbody>("Mover")->angularVelocity();
+        h.step(3);  // standing still: it sleeps
+        still = h.get<Rigidbody>("Mover")->velocity();
+    };
+    Vec3 v[2], w[2], still[2];
+    run(true, v[0], w[0], still[0]);
+    run(false, v[1], w[1], still[1]);
+    expectNear(v[0], {0.05f / Time::kFixedDeltaTime, 0, 0}, 1e-3f);
+    expectNear(w[0], {0, glm::radians(1.0f) / Time::kFixedDeltaTime, 0}, 1e-3f);
+    expectNear(still[0], Vec3(0), 1e-6f);
+    EXPECT_EQ(v[0], v[1]);
+    EXPECT_EQ(w[0], w[1]);
+    EXPECT_EQ(still[0], still[1]);
+}
+
 TEST(Rigidbody, AStaticColliderMovedByCodeIsWhereItsTransformIs) {
     Harness h(oneStepFrames());
     h.buildScene([](Scene& s) {
