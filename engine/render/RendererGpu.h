@@ -25,11 +25,12 @@ constexpr float kAnisotropy = 4;  // samples along a slanted surface, where a GP
 // tile size, w 1 to map boxes and planes per face, 0 to scale the mesh's own coordinates by xy.
 extern const char* const kMeshVertex;
 extern const char* const kFog;
-// Needs the fog and ShadowAtlas::kSampling before it.
+// Needs the fog and ShadowAtlas::samplingSource() before it.
 extern const char* const kMeshFragment;
 // The mesh fragment shader (after the fog) for `lights` lights, the first `shadowed` of them with
-// shadow maps filtered by `shadowTaps` lookups, with or without a normal map.
-std::string meshFragmentSource(int shadowed, int lights, bool normalMap, int shadowTaps);
+// shadow maps filtered by `shadowTaps` lookups (light i a point light's cube when bit i of
+// `cubes` is set), with or without a normal map.
+std::string meshFragmentSource(int shadowed, int cubes, int lights, bool normalMap, int shadowTaps);
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 extern const char* const kFullScreenVertex;
@@ -68,10 +69,11 @@ struct Target {
 // The mesh program's per-draw uniforms, looked up once.
 struct MeshUniforms {
     GLint model, normalMatrix, color, emission, lightPosition, lightColor, lightDirection;
-    GLint tiling, lightShadow;
+    GLint tiling, lightShadow, lightShadowMatrix;
     void find(Program& p) {
         tiling = p["uTiling"];
         lightShadow = p["uLightShadow"];
+        lightShadowMatrix = p["uLightShadowMatrix"];
         model = p["uModel"];
         normalMatrix = p["uNormalMatrix"];
         color = p["uColor"];
@@ -116,9 +118,10 @@ struct Renderer::Gpu {
     std::vector<render_detail::OverlayVertex> overlayData;
 
     std::string build(Program& p, const char* vertex, const std::string& fragment, bool fog);
-    // The mesh shader for that many lights and shadowed lights at the atlas's filter, or null
+    // The mesh shader for that many lights and shadowed lights (and which of those are cubes,
+    // see meshFragmentSource) at the atlas's filter, or null
     // when it does not build (reported once).
-    render_detail::MeshVariant* meshVariant(int shadowed, int lights, bool normalMap);
+    render_detail::MeshVariant* meshVariant(int shadowed, int cubes, int lights, bool normalMap);
     GLuint texture(const Texture& t);
     void release(const Texture& t);
     void resize(Target& t, int w, int h, bool depth);

@@ -64,13 +64,13 @@ std::string Renderer::Gpu::build(Program& p, const char* vertex, const std::stri
     return error;
 }
 
-MeshVariant* Renderer::Gpu::meshVariant(int shadowed, int lights, bool normalMap) {
+MeshVariant* Renderer::Gpu::meshVariant(int shadowed, int cubes, int lights, bool normalMap) {
     int taps = shadows.filterTaps();
-    int key = shadowed | lights << 4 | int(normalMap) << 8 | taps << 9;
+    int key = shadowed | lights << 4 | int(normalMap) << 8 | taps << 9 | cubes << 13;
     auto it = meshVariants.find(key);
     if (it != meshVariants.end()) return it->second.program.id ? &it->second : nullptr;
     MeshVariant& v = meshVariants[key];
-    std::string error = build(v.program, kMeshVertex, meshFragmentSource(shadowed, lights, normalMap, taps), true);
+    std::string error = build(v.program, kMeshVertex, meshFragmentSource(shadowed, cubes, lights, normalMap, taps), true);
     if (!error.empty()) {
         Log::error("renderer: the mesh shader for " + std::to_string(lights) + " lights does not build: " + error);
         if (v.program.id) glDeleteProgram(v.program.id);
@@ -223,9 +223,10 @@ bool Renderer::start() {
 #endif
     gpu->shadows.start(gpu->depth.id);
     gpu->shadows.setQuality(chooseShadowQuality());
-    // The mesh shader with all its parts (a shadowed light, a plain one, a normal map), so a
-    // shader that does not build stops the renderer here rather than at the first mesh.
-    if (!gpu->meshVariant(1, 2, true)) {
+    // The mesh shader with all its parts (a shadowed spot, a shadowed cube, a plain light, a
+    // normal map), so a shader that does not build stops the renderer here rather than at the
+    // first mesh.
+    if (!gpu->meshVariant(2, 2, 3, true)) {
         Log::error("renderer: the mesh shader does not build; the game runs without drawing");
         return false;
     }

@@ -119,17 +119,18 @@ void main() {
 }
 )";
 
-std::string meshFragmentSource(int shadowed, int lights, bool normalMap, int shadowTaps) {
+std::string meshFragmentSource(int shadowed, int cubes, int lights, bool normalMap, int shadowTaps) {
     std::string s = "#define NORMAL_MAP " + std::to_string(normalMap ? 1 : 0) + "\n";
     s += "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n";
     s += "#define ADD_LIGHTS";
     for (int i = 0; i < lights; ++i) {
         std::string k = std::to_string(i);
         s += " light += lightFrom(" + k + ", n, shading)";
-        if (i < shadowed) s += " * shadowAt(" + k + ", vWorld, n, uLightPosition[" + k + "].xyz)";
+        if (i < shadowed)
+            s += std::string(" * ") + (cubes & (1 << i) ? "shadowCubeAt(" : "shadowAt(") + k + ", vWorld, n, uLightPosition[" + k + "].xyz)";
         s += ";";
     }
-    return s + "\n" + ShadowAtlas::kSampling + kMeshFragment;
+    return s + "\n" + ShadowAtlas::samplingSource() + kMeshFragment;
 }
 
 const char* const kParticleVertex = R"(

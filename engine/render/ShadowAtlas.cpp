@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/core/Transform.h"
 #include "engine/render/Frustum.h"
@@ -19,7 +20,7 @@ constexpr float kCubeFaceFov = 96;  // a little over 90, so filtering at a face'
 constexpr float kDirectionalRadius = 20;  // metres around the eye that a directional light shadows
 constexpr int kFaces = 6;
 
-// The six faces of a point light: +X, -X, +Y, -Y, +Z, -Z (kSampling picks them in that order).
+// The six faces of a point light: +X, -X, +Y, -Y, +Z, -Z (the lit shader picks them in that order).
 const Vec3 kFaceDirections[kFaces] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 const Vec3 kFaceUps[kFaces] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
 
@@ -60,25 +61,18 @@ const char* const ShadowAtlas::kDepthFragment = R"(
 void main() {}
 )";
 
-// SHADOW_TAPS (1, 4 or 9) is the quality's filter, fixed when the lit shader is built; the cube
-// face of a point light is chosen without a branch.
-const char* const ShadowAtlas::kSampling = R"(
-const int kShadowTiles = 16;
+// SHADOW_TAPS (1, 4 or 9) is the quality's filter, fixed when the lit shader is built. Every
+// matrix a pixel uses is the light's own uniform: a cube face is turned to by swapping the
+// point's axes (faceSwizzles) rather than by picking one of six matrices per pixel, which a
+// software rasteriser would fetch pixel by pixel.
+const char* const kSamplingHead = R"(
 uniform highp sampler2DShadow uShadowAtlas;
-uniform mat4 uShadowMatrix[kShadowTiles];
-uniform vec4 uShadowAtlasInfo;  // x: tiles along a row, y: one texel in atlas units
-uniform vec4 uLightShadow[8];   // x: first tile, y: normal offset per metre, z: constant offset, w: faces
-float shadowAt(int i, vec3 world, vec3 normal, vec3 lightPosition) {
-    vec4 info = uLightShadow[i];
-    vec3 fromLight = world - lightPosition;
-    vec3 a = abs(fromLight);
-    float face = a.x >= a.y && a.x >= a.z ? (fromLight.x > 0.0 ? 0.0 : 1.0)
-               : a.y >= a.z ? (fromLight.y > 0.0 ? 2.0 : 3.0) : (fromLight.z > 0.0 ? 4.0 : 5.0);
-    float t = floor(info.x + 0.5) + (info.w > 1.5 ? face : 0.0);
-    // Pushed out along the normal by about a texel where it lands: no surface shadows itself.
-    vec3 p = world + normal * (info.y * length(fromLight) + info.z);
-    vec4 s = uShadowMatrix[int(t)] * vec4(p, 1.0);
-    s.xyz /= s.w;
+uniform vec4 uShadowAtlasInfo;       // x: tiles along a row, y: one texel in atlas units
+uniform vec4 uLightShadow[8];        // x: first tile, y: normal offset per metre, z: constant offset, w: faces
+uniform mat4 uLightShadowMatrix[8];  // world to the light's tile, or a cube face's projection
+
+// `s`: where in the atlas (xy) and at what depth (z) tile `t` is looked up.
+float shadowLookup(vec3 s, float t) {
     float perRow = uShadowAtlasInfo.x, texel = uShadowAtlasInfo.y;
     vec2 origin = vec2(mod(t, perRow), floor(t / perRow)) / perRow;
     vec2 lo = origin + vec2(1.5 * texel), hi = origin + vec2(1.0 / perRow - 1.5 * texel);
@@ -98,7 +92,63 @@ float shadowAt(int i, vec3 world, vec3 normal, vec3 lightPosition) {
 #endif
     return s.z >= 1.0 ? 1.0 : lit;
 }
+
+// Pushed out along the normal by about a texel where it lands: no surface shadows itself.
+vec3 offsetFromLight(vec4 info, vec3 fromLight, vec3 normal) {
+    return fromLight + normal * (info.y * length(fromLight) + info.z);
+}
+
+// A spot or directional light: one tile.
+float shadowAt(int i, vec3 world, vec3 normal, vec3 lightPosition) {
+    vec4 info = uLightShadow[i];
+    vec3 p = lightPosition + offsetFromLight(info, world - lightPosition, normal);
+    vec4 s = uLightShadowMatrix[i] * vec4(p, 1.0);
+    return shadowLookup(s.xyz / s.w, floor(info.x + 0.5));
+}
+
+// A point light: the face of its cube that the pixel lies in, +X, -X, +Y, -Y, +Z, -Z.
+float shadowCubeAt(int i, vec3 world, vec3 normal, vec3 lightPosition) {
+    vec4 info = uLightShadow[i];
+    vec3 fromLight = world - lightPosition;
+    vec3 p = offsetFromLight(info, fromLight, normal);
+    vec3 a = abs(fromLight);
+    bool x = a.x >= a.y && a.x >= a.z, y = !x && a.y >= a.z;
+    float face = x ? (fromLight.x > 0.0 ? 0.0 : 1.0) : y ? (fromLight.y > 0.0 ? 2.0 : 3.0) : (fromLight.z > 0.0 ? 4.0 : 5.0);
 )";
+
+const char* const kSamplingTail = R"(
+    vec4 c = uLightShadowMatrix[i] * vec4(q, 1.0);
+    vec3 ndc = c.xyz / c.w;
+    float t = floor(info.x + 0.5) + face, perRow = uShadowAtlasInfo.x;
+    vec2 tile = vec2(mod(t, perRow), floor(t / perRow));
+    return shadowLookup(vec3((ndc.xy * 0.5 + 0.5 + tile) / perRow, ndc.z * 0.5 + 0.5), t);
+}
+)";
+
+// A cube face's turn from the light's axes to the face's view axes, as GLSL of the point `p`
+// relative to the light: each face's view matrix only swaps axes and signs.
+std::string faceSwizzle(int face) {
+    Mat4 view = viewFrom(Vec3(0), math::lookRotation(kFaceDirections[face], kFaceUps[face]));
+    std::string out = "vec3(";
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            float v = view[column][row];
+            if (std::abs(v) > 0.5f) out += std::string(row ? ", " : "") + (v < 0 ? "-p." : "p.") + "xyz"[column];
+        }
+    }
+    return out + ")";
+}
+
+const std::string& ShadowAtlas::samplingSource() {
+    static const std::string source = [] {
+        std::string s = kSamplingHead;
+        s += "    vec3 q = x ? (fromLight.x > 0.0 ? " + faceSwizzle(0) + " : " + faceSwizzle(1) + ")\n";
+        s += "           : y ? (fromLight.y > 0.0 ? " + faceSwizzle(2) + " : " + faceSwizzle(3) + ")\n";
+        s += "           : (fromLight.z > 0.0 ? " + faceSwizzle(4) + " : " + faceSwizzle(5) + ");\n";
+        return s + kSamplingTail;
+    }();
+    return source;
+}
 
 const char* shadowQualityName(ShadowQuality q) {
     static const char* names[] = {"off", "low", "medium", "high"};
@@ -309,10 +359,11 @@ void ShadowAtlas::draw(Slot& s, const std::vector<ShadowCaster>& casters, uint64
                 break;
             }
         }
+        if (l.lightType == LightType::Point) s.matrix = glm::perspective(kCubeFaceFov * math::kDegToRad, 1.0f, kNear, range);
         Mat4 toTile = glm::translate(Mat4(1), Vec3(float(tx) * inv, float(ty) * inv, 0)) *
                       glm::scale(Mat4(1), Vec3(inv, inv, 1)) * glm::translate(Mat4(1), Vec3(0.5f)) *
                       glm::scale(Mat4(1), Vec3(0.5f));
-        tileMatrices_[tile] = toTile * viewProjection;
+        if (l.lightType != LightType::Point) s.matrix = toTile * viewProjection;
 
         int x = tx * budget_.tileSize, y = ty * budget_.tileSize;
         glViewport(x, y, budget_.tileSize, budget_.tileSize);
@@ -337,6 +388,12 @@ int ShadowAtlas::firstTile(const Light* light) const {
     return -1;
 }
 
+Mat4 ShadowAtlas::lightMatrix(const Light* light) const {
+    for (const Slot& s : slots_)
+        if (s.light == light) return s.matrix;
+    return Mat4(1);
+}
+
 Vec4 ShadowAtlas::lightInfo(const Light* light) const {
     for (const Slot& s : slots_)
         if (s.light == light) return {float(s.firstTile), s.offsetPerMetre, s.offsetConstant, float(s.faces)};
@@ -349,7 +406,6 @@ void ShadowAtlas::bind(uint32_t program, int unit) const {
     glBindSampler(GLuint(unit), 0);
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(glGetUniformLocation(program, "uShadowAtlas"), unit);
-    glUniformMatrix4fv(glGetUniformLocation(program, "uShadowMatrix"), kMaxTiles, GL_FALSE, &tileMatrices_[0][0][0]);
     glUniform4f(glGetUniformLocation(program, "uShadowAtlasInfo"), float(budget_.tilesPerRow), 1.0f / float(std::max(size_, 1)),
                 0, 0);
 }

@@ -7,8 +7,9 @@
 // reach has moved, so a still room costs nothing after its first frame.
 //
 // The renderer hands it the GL program that draws depth (ShadowAtlas::kDepthVertex); lit
-// shaders sample the atlas through ShadowAtlas::kSampling.
+// shaders sample the atlas through ShadowAtlas::samplingSource().
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -45,9 +46,10 @@ public:
     static const char* const kDepthVertex;    // aPosition; uModel, uLightViewProjection
     static const char* const kDepthFragment;  // writes nothing but depth
     // GLSL for lit shaders: `float shadowAt(int light, vec3 world, vec3 normal, vec3 lightPosition)`
-    // for a light with a tile, 1 fully lit; its uniforms are set by bind(), and the shader defines
-    // SHADOW_TAPS as filterTaps() before it.
-    static const char* const kSampling;
+    // for a spot or directional light with a tile, `shadowCubeAt` (same arguments) for a point
+    // light with six, 1 fully lit. bind() sets the atlas's uniforms, the draw each light's
+    // lightInfo() and lightMatrix(); the shader defines SHADOW_TAPS as filterTaps() before it.
+    static const std::string& samplingSource();
     static constexpr int kMaxTiles = 16;
 
     ShadowAtlas() = default;
@@ -68,10 +70,12 @@ public:
 
     // The first tile of a light this frame, or -1 when it casts no shadow.
     int firstTile(const Light* light) const;
-    // Sets kSampling's uniforms in `program` (in use) and binds the atlas to texture `unit`.
+    // Sets the atlas's uniforms in `program` (in use) and binds the atlas to texture `unit`.
     void bind(uint32_t program, int unit) const;
-    // For each of `count` lights handed to a draw, kSampling's per-light vector.
+    // For each shadowed light handed to a draw: the shader's vector (first tile -1 without one)
+    // and matrix (world to its tile, or a cube face's projection).
     Vec4 lightInfo(const Light* light) const;
+    Mat4 lightMatrix(const Light* light) const;
 
     int tilesDrawnLastFrame() const { return tilesDrawn_; }
     int shadowedLights() const { return int(slots_.size()); }
@@ -83,6 +87,7 @@ private:
         int faces = 1;
         uint64_t signature = 0;  // of what the tiles hold; 0 when they hold nothing yet
         float offsetPerMetre = 0, offsetConstant = 0;
+        Mat4 matrix{1};  // world to the tile, or a point light's face projection
     };
     void resize();
     void draw(Slot& slot, const std::vector<ShadowCaster>& casters, uint64_t signature);
@@ -95,7 +100,6 @@ private:
     uint32_t texture_ = 0, framebuffer_ = 0;
     int size_ = 0;
     std::vector<Slot> slots_;
-    Mat4 tileMatrices_[kMaxTiles];
     Vec3 eye_{0};
     int tilesDrawn_ = 0;
 };

@@ -210,6 +210,7 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
 
         std::vector<std::pair<float, int>> ranked;
         Vec4 lp[kMaxLights], lc[kMaxLights], ld[kMaxLights], ls[kMaxLights];
+        Mat4 lm[kMaxLights];
         auto drawItem = [&](const DrawItem& item) {
             const MeshRenderer* m = item.renderer;
             // The lights that reach this object, strongest first.
@@ -222,16 +223,19 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
             std::stable_partition(ranked.begin(), ranked.begin() + count, [&](const std::pair<float, int>& r) {
                 return g.shadows.firstTile(lights[size_t(r.second)].light) >= 0;
             });
-            int shadowed = 0;
+            int shadowed = 0, cubes = 0;
             for (int i = 0; i < count; ++i) {
                 const LightData& l = lights[size_t(ranked[size_t(i)].second)];
                 lp[i] = l.position;
                 lc[i] = l.color;
                 ld[i] = l.direction;
                 ls[i] = g.shadows.lightInfo(l.light);
-                shadowed += ls[i].x >= 0;
+                if (ls[i].x < 0) continue;
+                lm[shadowed] = g.shadows.lightMatrix(l.light);
+                if (ls[i].w > 1) cubes |= 1 << shadowed;
+                ++shadowed;
             }
-            MeshVariant* variant = g.meshVariant(shadowed, count, m->normalMap != nullptr);
+            MeshVariant* variant = g.meshVariant(shadowed, cubes, count, m->normalMap != nullptr);
             if (!variant) return;
             use(*variant);
             const MeshUniforms& mu = variant->uniforms;
@@ -241,6 +245,7 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
                 glUniform4fv(mu.lightDirection, count, &ld[0].x);
                 glUniform4fv(mu.lightShadow, count, &ls[0].x);
             }
+            if (shadowed > 0) glUniformMatrix4fv(mu.lightShadowMatrix, shadowed, GL_FALSE, &lm[0][0][0]);
             Mat3 normalMatrix = glm::transpose(glm::inverse(Mat3(item.model)));
             glUniformMatrix4fv(mu.model, 1, GL_FALSE, &item.model[0][0]);
             glUniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
