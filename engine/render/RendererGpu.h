@@ -22,7 +22,8 @@ constexpr int kMaxLights = 8;  // per object: the ones that reach it most
 constexpr float kAnisotropy = 4;  // samples along a slanted surface, where a GPU offers it
 
 // Attributes aPosition, aNormal, aUv; uTiling: xyz the object's size along its own axes over the
-// tile size, w 1 to map boxes and planes per face, 0 to scale the mesh's own coordinates by xy.
+// tile size, w 1 to map boxes and planes per face, 0 to scale the mesh's own coordinates by xy;
+// uPartCentre and uPartSize: the part of a box or plane drawn (0 and 1 for the whole).
 extern const char* const kMeshVertex;
 extern const char* const kFog;
 // Needs the fog and ShadowAtlas::samplingSource() before it.
@@ -69,8 +70,10 @@ struct Target {
 // The mesh program's per-draw uniforms, looked up once.
 struct MeshUniforms {
     GLint model, normalMatrix, color, emission, lightPosition, lightColor, lightDirection;
-    GLint tiling, lightShadow, lightShadowMatrix;
+    GLint tiling, lightShadow, lightShadowMatrix, partCentre, partSize;
     void find(Program& p) {
+        partCentre = p["uPartCentre"];
+        partSize = p["uPartSize"];
         tiling = p["uTiling"];
         lightShadow = p["uLightShadow"];
         lightShadowMatrix = p["uLightShadowMatrix"];

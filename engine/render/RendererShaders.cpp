@@ -18,17 +18,20 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform vec4 uTiling;
+uniform vec3 uPartCentre;
+uniform vec3 uPartSize;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec3 position = uPartCentre + uPartSize * aPosition;
+    vec4 world = uModel * vec4(position, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     if (uTiling.w > 0.5) {
         // Metres across each face over the tile size, from the middle of the object; seen from
         // outside, u runs to the right and v down, so pictures on walls stand upright.
-        vec3 p = aPosition * uTiling.xyz;
+        vec3 p = position * uTiling.xyz;
         vec3 a = abs(aNormal);
         if (a.x > 0.5) vUv = vec2(p.z * sign(aNormal.x), -p.y);
         else if (a.y > 0.5) vUv = vec2(p.x, -p.z * sign(aNormal.y));

@@ -25,7 +25,8 @@ struct DrawItem {
     float radius;
     float distance;
     Vec4 tiling;
-    Vec3 halfExtents;  // of the mesh about its origin
+    Vec3 halfExtents;  // of the drawn part about its centre, in the mesh's units
+    Vec3 partCentre{0}, partSize{1};  // the part of the mesh drawn, in the mesh's units
 };
 
 struct LightData {
@@ -89,6 +90,11 @@ Vec4 tilingOf(PrimitiveMesh mesh, const Vec3& scale, float tileSize) {
     return {1, 1, 1, 0};
 }
 
+// A wall, floor or ceiling spans more lights than reach any one place on it; drawn in parts of
+// about this size, each part shades only the lights that reach it.
+constexpr float kPartSize = 5;
+constexpr int kMostParts = 8;  // along an axis: a power of two, so parts meet exactly
+
 Vec3 halfExtentsOf(PrimitiveMesh mesh) {
     switch (mesh) {
         case PrimitiveMesh::Plane: return {0.5f, 0, 0.5f};
@@ -151,6 +157,45 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
         }
         stats_.lights = int(lights.size());
 
+        // How many of the lights reach an item.
+        auto lightsReaching = [&](const DrawItem& item) {
+            int n = 0;
+            for (const LightData& l : lights) n += reachOf(l, item) > 0;
+            return n;
+        };
+        // A large box or plane textured at its world size is drawn in parts, when more than two
+        // lights reach it. The parts' sizes are powers of two of the whole, so their corners in
+        // the mesh's units are exact and they meet without cracks; their texture coordinates
+        // come from the same place on the whole, so the surface shows no seam.
+        auto addParts = [&](const DrawItem& whole, std::vector<DrawItem>& out) {
+            const Vec3 half = whole.halfExtents;
+            int parts[3] = {1, 1, 1};
+            for (int k = 0; k < 3; ++k) {
+                float extent = 2 * half[k] * glm::length(Vec3(whole.model[k]));
+                while (parts[k] < kMostParts && extent / float(parts[k]) > kPartSize) parts[k] *= 2;
+            }
+            if (parts[0] * parts[1] * parts[2] == 1 || lightsReaching(whole) <= 2) {
+                out.push_back(whole);
+                return;
+            }
+            Vec3 size(1.0f / float(parts[0]), 1.0f / float(parts[1]), 1.0f / float(parts[2]));
+            for (int i = 0; i < parts[0]; ++i)
+                for (int j = 0; j < parts[1]; ++j)
+                    for (int k = 0; k < parts[2]; ++k) {
+                        DrawItem part = whole;
+                        part.partSize = size;
+                        part.partCentre = (Vec3(float(i), float(j), float(k)) + 0.5f) * size - 0.5f;
+                        part.halfExtents = half * size;
+                        part.centre = Vec3(whole.model * Vec4(part.partCentre * (half * 2.0f), 1));
+                        Vec3 reach(0);
+                        for (int a = 0; a < 3; ++a) reach += glm::abs(Vec3(whole.model[a])) * part.halfExtents[a];
+                        part.radius = glm::length(reach);
+                        if (!frustum.sees(part.centre, part.radius)) continue;
+                        part.distance = glm::distance(part.centre, eye);
+                        out.push_back(part);
+                    }
+        };
+
         // Every opaque mesh casts, seen or not: what stands outside the view still shadows it.
         std::vector<DrawItem> opaque, translucent;
         g.casters.clear();
@@ -167,7 +212,10 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
             if (!frustum.sees(centre, radius)) continue;
             DrawItem item{m,      model, centre, radius, glm::distance(centre, eye), tilingOf(m->mesh, scale, m->tileSize),
                           halfExtentsOf(m->mesh)};
-            (seeThrough ? translucent : opaque).push_back(item);
+            bool flat = m->mesh == PrimitiveMesh::Box || m->mesh == PrimitiveMesh::Plane;
+            if (seeThrough) translucent.push_back(item);
+            else if (flat && m->tileSize > 0) addParts(item, opaque);
+            else opaque.push_back(item);
         }
         g.shadowLights.clear();
         for (const LightData& l : lights) g.shadowLights.push_back(l.light);
@@ -252,6 +300,8 @@ void Renderer::drawView(RenderScene& rs, int w, int h) {
             glUniform4f(mu.color, m->color.r, m->color.g, m->color.b, m->color.a);
             glUniform3f(mu.emission, m->emission.r, m->emission.g, m->emission.b);
             glUniform4fv(mu.tiling, 1, &item.tiling.x);
+            glUniform3fv(mu.partCentre, 1, &item.partCentre.x);
+            glUniform3fv(mu.partSize, 1, &item.partSize.x);
             if (m->normalMap) {
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, g.texture(*m->normalMap));
