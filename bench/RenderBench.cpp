@@ -47,12 +47,14 @@ void drawScene(benchmark::State& state, const char* scene, int warmUpFrames,
     long long frame = 0;
     // The process's CPU time as well: a software rasteriser's threads are what a frame costs,
     // and they count the same however busy the machine is with other work.
-    auto cpuNow = [] {
+    auto cpuNow = [](clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
         timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        clock_gettime(clock, &t);
         return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     };
-    double cpuStart = cpuNow();
+    // And this thread's alone: the game, and the driver's work before the rasteriser's threads
+    // can start, which no number of cores shortens.
+    double cpuStart = cpuNow(), mainStart = cpuNow(CLOCK_THREAD_CPUTIME_ID);
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (player && frame % 30 == 0) {
@@ -65,12 +67,13 @@ void drawScene(benchmark::State& state, const char* scene, int warmUpFrames,
         glFinish();  // count the drawing, not just the queueing
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double cpu = cpuNow() - cpuStart;
+    double cpu = cpuNow() - cpuStart, mainCpu = cpuNow(CLOCK_THREAD_CPUTIME_ID) - mainStart;
     const auto& f = renderer->lastFrame();
     double frames = double(state.iterations());
     state.counters["fps"] = frames / seconds;
     state.counters["ms_per_frame"] = seconds * 1000 / frames;
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / frames;
+    state.counters["main_cpu_ms_per_frame"] = mainCpu * 1000 / frames;
     state.counters["lights"] = f.lights;
     state.counters["particles"] = f.particles;
     state.counters["meshes"] = f.meshesDrawn;
