@@ -138,6 +138,52 @@ TEST(Render, AnObjectGetsTheLightsThatReachItBeforeBrighterOnesThatDoNot) {
     }
 }
 
+TEST(Render, AWideWallIsLitPartByPartWithoutSeams) {
+    // A wall 40 m wide, 4 m ahead and textured in squares of half a metre, seen at a slant so
+    // its parts (of about five metres) lie side by side across the view.
+    auto scene = [](const std::string& lights) {
+        return R"({ "settings": { "ambientLight": [0, 0, 0] }, "objects": [
+            { "name": "Camera", "tag": "MainCamera", "rotation": [0, 50, 0], "components": [{ "type": "Camera" }] },
+            { "name": "Wall", "position": [0, 0, 4.1], "scale": [40, 10, 0.2],
+              "components": [{ "type": "MeshRenderer", "tileSize": 0.5 }] })" + lights + "] }";
+    };
+    Texture checker(2, 2, Color::white());
+    checker.setPixel(0, 0, Color(0.2f, 0.2f, 0.2f, 1));
+    checker.setPixel(1, 1, Color(0.2f, 0.2f, 0.2f, 1));
+    auto drawWith = [&](const std::string& lights) {
+        test::Harness h(offscreen());
+        EXPECT_EQ(h.loadSceneText(scene(lights)), "");
+        h.get<MeshRenderer>("Wall")->texture = std::make_shared<Texture>(checker);
+        return draw(h);
+    };
+    // One light draws the wall whole; three of a third each reach it, so it is drawn in parts:
+    // the picture is the same, with no crack or jump in the squares where the parts meet.
+    std::string third = R"(, { "name": "Sun", "rotation": [0, 20, 0], "components": [{ "type": "Light",
+                           "lightType": "Directional", "intensity": 0.333333 }] })";
+    Frame whole = drawWith(R"(, { "name": "Sun", "rotation": [0, 20, 0], "components": [{ "type": "Light",
+                              "lightType": "Directional", "intensity": 1 }] })");
+    Frame parts = drawWith(third + third + third);
+    float worst = 0;
+    for (int y = 0; y < 720; y += 3)
+        for (int x = 0; x < 1280; ++x) worst = std::max(worst, std::abs(brightness(whole.at(x, y)) - brightness(parts.at(x, y))));
+    EXPECT_GT(brightness(whole.centre()), 0.1f);
+    EXPECT_LT(worst, 3 / 255.0f);
+
+    // Eight bright lamps near the wall's left end and a weak one near its right: the right end
+    // gets the weak lamp though the wall as a whole has nine lights and room for eight.
+    std::string lamps;
+    for (int i = 0; i < 8; ++i)
+        lamps += R"(, { "name": "Bright)" + std::to_string(i) + R"(", "position": [-15, 0, 3], "components": [{ "type": "Light", "range": 4, "intensity": 3 }] })";
+    test::Harness h(offscreen());
+    ASSERT_EQ(h.loadSceneText(R"({ "settings": { "ambientLight": [0, 0, 0] }, "objects": [
+        { "name": "Camera", "tag": "MainCamera", "position": [15, 0, 0], "components": [{ "type": "Camera" }] },
+        { "name": "Wall", "position": [0, 0, 4.1], "scale": [40, 10, 0.2], "components": [{ "type": "MeshRenderer" }] },
+        { "name": "Weak", "position": [15, 0, 3], "components": [{ "type": "Light", "range": 3, "intensity": 0.5 }] })" +
+                                  lamps + "] }"),
+              "");
+    EXPECT_GT(brightness(draw(h).centre()), 0.2f);
+}
+
 TEST(Render, TextureIsMultipliedByTheColour) {
     test::Harness h(offscreen());
     ASSERT_EQ(h.loadSceneText(R"({ "settings": { "ambientLight": [1, 1, 1] }, "objects": [
