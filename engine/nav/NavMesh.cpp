@@ -104,13 +104,10 @@ struct TileBake {
     ~TileBake() { dtFree(data); }
 };
 
-// Runs `work(i)` for i in [0, count) on up to one thread per item: more items than cores share
-// the cores as the system schedules them, rather than leave most cores idle while a few bake a
-// second tile each (25 tiles on 15 cores took two tiles' time; shared, they take 25/15).
+// Runs `work(i)` for i in [0, count) on up to one thread per core.
 template <class F>
 void parallelFor(int count, F&& work) {
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    int threads = std::clamp(count, 1, 4 * cores);
+    int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, count));
     std::atomic<int> next{0};
     auto run = [&] {
         for (int i; (i = next.fetch_add(1)) < count;) work(i);

@@ -57,6 +57,7 @@ public:
         path_[0] = ref;
         count_ = 1;
         firstOnce_ = true;
+        first_.mesh = nullptr;  // placed anew, perhaps on a new mesh
     }
     void setCorridor(const float* target, const dtPolyRef* path, int count) {
         dtVcopy(target_, target);
