@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <set>
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Time.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/PostProcess.h"
 #include "engine/render/RenderScene.h"
@@ -34,6 +37,26 @@ TEST(ContentScenes, EverySceneLoadsAndRunsWithoutAnError) {
         h.run(1.0);
         for (auto& line : h.log().lines()) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
     }
+}
+
+// Every behaviour of the game is placed in a shipped scene, so none is built and never played.
+TEST(ContentScenes, EveryGameComponentIsUsedByAShippedScene) {
+    Harness h;
+    std::set<std::string> used;
+    for (auto& name : h.engine().buildList()) {
+        h.loadScene(name);
+        for (auto& object : h.scene().objects())
+            for (auto& c : object->components()) used.insert(std::string(c->typeName()));
+    }
+    // The game's components are the registered types of game/, one class per file.
+    int checked = 0;
+    for (auto& entry : std::filesystem::recursive_directory_iterator(STILLBREATH_CONTENT_DIR "/../game")) {
+        std::string name = entry.path().stem().string();
+        if (entry.path().extension() != ".h" || !TypeRegistry::find(name)) continue;
+        ++checked;
+        EXPECT_TRUE(used.count(name)) << name << " is in no scene";
+    }
+    EXPECT_GT(checked, 30) << "the game's components were not found";
 }
 
 TEST(ContentScenes, MenuStartsTheFirstLevelWhichStartsInPlay) {

@@ -531,7 +531,8 @@ void firstMenu(Game& r) {
     EXPECT_TRUE(r.find("Canvas/MainPanel")->activeSelf());
     r.clickAndWait("Canvas/MainPanel/Play", 0.5);
     ASSERT_EQ(r.scene(), "Level_01");
-    // The level starts with what was set.
+    // The level starts with what was set: the mixer, which every scene shares, at the volume,
+    // and the level's own look at the brightness.
     float dB = 0;
     ASSERT_TRUE(r.h.get<game::ApplyGameSettings>("AppliedSettings")->mainMixer->getFloat(AudioMixer::kMasterVolume, dB));
     EXPECT_NEAR(dB, AudioMixer::volumeToDecibels(volume), 1e-3);
