@@ -292,25 +292,19 @@ void RouteDriver::setSlider(const std::string& path, float fraction) {
     }
 }
 
-void RouteDriver::use() {
-    if (hands_ == Hands::Touch) tap(kTouch + "Use");
-    else emit("key E press"), step();
+void RouteDriver::press(const std::string& key, const std::string& button) {
+    if (hands_ == Hands::Touch) {
+        tap(kTouch + button);
+        return;
+    }
+    emit("key " + key + " press");
+    step();
 }
 
-void RouteDriver::examine() {
-    if (hands_ == Hands::Touch) tap(kTouch + "Inspect");
-    else emit("key E press"), step();
-}
-
-void RouteDriver::toggleInventory() {
-    if (hands_ == Hands::Touch) tap(kTouch + "Inventory");
-    else emit("key Q press"), step();
-}
-
-void RouteDriver::pause() {
-    if (hands_ == Hands::Touch) tap(kTouch + "Pause");
-    else emit("key Escape press"), step();
-}
+void RouteDriver::use() { press("E", "Use"); }
+void RouteDriver::examine() { press("E", "Inspect"); }
+void RouteDriver::toggleInventory() { press("Q", "Inventory"); }
+void RouteDriver::pause() { press("Escape", "Pause"); }
 
 void RouteDriver::holdBreath(bool held) {
     if (hands_ == Hands::KeyboardAndMouse) emit(std::string("key LeftControl ") + (held ? "down" : "up"));

@@ -74,6 +74,8 @@ private:
     void turn(float yawDelta, float pitchDelta);
     void move(bool forward, bool run);
     void tap(const std::string& path);
+    // A key of play, or the touch control of that name.
+    void press(const std::string& key, const std::string& button);
     Vec2 screenCentre(const std::string& path);
     std::string at(Vec2 p) const;
 
