@@ -481,20 +481,15 @@ public:
         int switches = 0, firings = 0;
         bool on = light->enabled();
         float timer = state(timed, "timer").get<float>();
-        r_wait(seconds, [&] {
+        d.waitUntil([&] {
             if (light->enabled() != on) ++switches, on = !on;
             float now = state(timed, "timer").get<float>();
-            if (now > timer) ++firings;
+            if (now > timer) ++firings;  // its countdown starts again after each firing
             timer = now;
-        });
-        EXPECT_GE(switches, 2) << lamp << " flickers";
-        EXPECT_GE(firings, 1) << effect << " fires";
-    }
-    void r_wait(double seconds, const std::function<void()>& everyFrame) {
-        d.waitUntil([&] {
-            everyFrame();
             return false;
         }, seconds);
+        EXPECT_GE(switches, 2) << lamp << " flickers";
+        EXPECT_GE(firings, 1) << effect << " fires";
     }
 
     // ---- the menu
