@@ -33,6 +33,7 @@
 #include "engine/ui/Text.h"
 #include "game/creature/SmartEnemyAI.h"
 #include "game/flow/GameManager.h"
+#include "game/interaction/PlayerInspector.h"
 #include "game/interaction/SimpleInventory.h"
 #include "game/menus/ApplyGameSettings.h"
 #include "game/menus/SettingsMenu.h"
@@ -892,8 +893,15 @@ TEST(WholeGame, FromAFreshStartThroughBothChaptersToTheEnding) {
     test::Harness h(o);
     h.loadScene("MainMenu");
     Game r(h);
-    for (auto phase : {firstMenu, firstSteps, reception, labSafeFirstTime, hideWhileItWaits, receptionAgain, storage, security,
-                       lab, vaults, secondChapter, ending}) {
+    // Keys and the mouse play the desktop controls, without the touch ones on screen.
+    auto desktopControls = [](Game& r) {
+        EXPECT_EQ(r.h.get<game::PlayerMovement>("Player")->controlType, game::ControlType::KeyboardAndMouse);
+        EXPECT_EQ(r.h.get<game::SimpleInventory>("GameSystems")->currentInputMode, game::InputMode::PC);
+        EXPECT_FALSE(r.find("Canvas/TouchControls")->activeInHierarchy());
+    };
+    for (void (*phase)(Game&) : {+firstMenu, +desktopControls, +firstSteps, +reception, +labSafeFirstTime,
+                                 +hideWhileItWaits, +receptionAgain, +storage, +security, +lab, +vaults, +secondChapter,
+                                 +ending}) {
         phase(r);
         if (HasFatalFailure()) break;
     }
@@ -935,6 +943,8 @@ TEST(WholeGame, TheFirstChapterByTouch) {
         if (HasFatalFailure()) break;
         if (r.scene() == "Level_01") {
             EXPECT_EQ(r.h.get<game::PlayerMovement>("Player")->controlType, game::ControlType::Touchscreen);
+            EXPECT_EQ(r.h.get<game::SimpleInventory>("GameSystems")->currentInputMode, game::InputMode::Mobile);
+            EXPECT_EQ(r.h.get<game::PlayerInspector>("Player/PlayerCamera")->currentInputMode, game::InputMode::Mobile);
             EXPECT_TRUE(r.find("Canvas/TouchControls")->activeInHierarchy());
         }
     }
