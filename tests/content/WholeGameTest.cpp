@@ -798,7 +798,6 @@ void secondChapter(Game& r) {
     ASSERT_EQ(r.scene(), "Level_02");
     EXPECT_TRUE(r.items().empty()) << "each chapter starts with nothing";
     EXPECT_TRUE(Input::pointerLocked());
-    r.d.screenshot("12_second_chapter");
     auto* archiveDoor = r.componentOf("Doors/ArchiveDoor", "SlidingDoor");
     auto archiveClear = [&] { return r.keepsAway({-3.4, 19.6}, 8, 2); };
     r.area({kRecordsWardrobe, kArchiveLocker, kPumpLocker, kHallLocker}, {
@@ -808,7 +807,10 @@ void secondChapter(Game& r) {
         {"the records cupboard", {10.1, 10.6}, [&] { r.open("Furniture/RecordsCupboard"); }},
         // The archive is the creature's ground: its notice lies inside the north door, read while
         // the creature is elsewhere.
-        {"the archive's north door", {-0.2, 19.0}, {}, {}, archiveClear},
+        {"the archive's north door", {-0.2, 19.0}, [&] {
+             r.d.face(Vec3(-6, 1.4, 17));
+             r.d.screenshot("12_archive");
+         }, {}, archiveClear},
         {"the archive's notice", {-3.4, 19.6}, [&] {
              EXPECT_EQ(state(r.componentOf("Effects/FallingFiles", "TriggerEffect"), "hasPlayed"), true)
                  << "files slide off a shelf as the player comes in";

@@ -59,7 +59,10 @@ void RouteDriver::emit(const std::string& event, bool apply) {
 }
 
 void RouteDriver::input(const std::string& event) { emit(event); }
-void RouteDriver::screenshot(const std::string& name) { emit("screenshot " + name, false); }
+void RouteDriver::screenshot(const std::string& name) {
+    emit("screenshot " + name, false);
+    step();  // the picture is of this frame, before what comes next
+}
 
 void RouteDriver::step() {
     h_.step();

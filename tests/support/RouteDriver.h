@@ -60,7 +60,7 @@ public:
     void setSlider(const std::string& path, float fraction);
     // A raw line of the script format without its time ("key Return press").
     void input(const std::string& event);
-    // A picture of this moment, in the script only.
+    // A picture of this moment (a frame of its own), in the script only.
     void screenshot(const std::string& name);
 
     Vec3 playerPosition();
