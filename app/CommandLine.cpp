@@ -22,7 +22,7 @@
 namespace sb::app {
 
 std::string usage() {
-    return "usage: stillbreath [--scene NAME | --scene-file PATH] [--headless] [--touch] [--frames N | --seconds S]\n"
+    return "usage: stillbreath [--scene NAME | --scene-file PATH] [--headless] [--touch | --gamepad] [--frames N | --seconds S]\n"
            "                   [--fixed-dt S] [--seed N] [--input-script FILE] [--screenshot-dir DIR]\n"
            "                   [--prefs FILE] [--locale en|pt] [--set PATH/Component.field=VALUE]...\n"
            "                   [--dump-scene FILE] [--describe TYPE]\n";
@@ -51,6 +51,14 @@ bool parseNumber(const std::string& s, double& out) {
 }
 }  // namespace
 
+std::vector<Engine::FieldOverride> gamepadOverrides() {
+    // Every level's player carries these objects; the menus have none and are left alone.
+    return {{"Player", "PlayerMovement", "controlType", Json("Gamepad")},
+            {"Player", "BreathController", "pcKey", Json("GamepadButton0")},
+            {"Player", "PlayerCollector", "interactKey", Json("GamepadButton2")},
+            {"Player/PlayerCamera", "PlayerInspector", "inspectKey", Json("GamepadButton2")}};
+}
+
 std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& out) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -66,6 +74,9 @@ std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& 
             out.headless = true;
         } else if (a == "--touch") {
             out.touch = true;
+        } else if (a == "--gamepad") {
+            out.gamepad = true;
+            for (auto& o : gamepadOverrides()) out.overrides.push_back(o);
         } else if (a == "--scene") {
             if (!(error = value(out.scene)).empty()) return error;
         } else if (a == "--scene-file") {
@@ -116,6 +127,7 @@ std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& 
     }
     if (!out.scene.empty() && !out.sceneFile.empty()) return "--scene and --scene-file cannot both be given";
     if (out.frames && out.seconds) return "--frames and --seconds cannot both be given";
+    if (out.touch && out.gamepad) return "--touch and --gamepad cannot both be given";
     return {};
 }
 

@@ -12,6 +12,7 @@ struct CommandLine {
     std::string sceneFile;
     bool headless = false;
     bool touch = false;
+    bool gamepad = false;  // the player's pad scheme, by the overrides of gamepadOverrides()
     std::optional<long long> frames;
     std::optional<double> seconds;
     std::optional<float> fixedDeltaTime;
@@ -25,6 +26,10 @@ struct CommandLine {
     std::string describe;
     bool help = false;
 };
+
+// The level settings that `--gamepad` gives every level: the player's pad scheme (left stick
+// walks, right stick looks, A crouches), A holding the breath as well, X using and reading.
+std::vector<Engine::FieldOverride> gamepadOverrides();
 
 // Returns an error line, empty on success.
 std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& out);

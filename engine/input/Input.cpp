@@ -10,6 +10,13 @@
 
 namespace sb {
 
+std::optional<GamepadAxis> gamepadAxisFromName(std::string_view name) {
+    static const char* names[] = {"", "LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"};
+    for (int i = 1; i < int(GamepadAxis::Count); ++i)
+        if (name == names[i]) return GamepadAxis(i);
+    return std::nullopt;
+}
+
 InputState::InputState() { setDefaultConfig(); }
 
 void InputState::setDefaultConfig() {
@@ -73,15 +80,10 @@ std::string InputState::loadConfig(const std::string& file) {
                     c.mouseAxis = m == "x" ? 0 : 1;
                 } else if (k == "mouseScale") c.mouseScale = value.get<float>();
                 else if (k == "gamepadAxis") {
-                    static const char* names[] = {"", "LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"};
                     std::string g = value.get<std::string>();
-                    bool found = false;
-                    for (int i = 1; i < int(GamepadAxis::Count); ++i)
-                        if (g == names[i]) {
-                            c.gamepadAxis = GamepadAxis(i);
-                            found = true;
-                        }
-                    if (!found) throw std::runtime_error(where + ": unknown gamepad axis \"" + g + "\"");
+                    auto axis = gamepadAxisFromName(g);
+                    if (!axis) throw std::runtime_error(where + ": unknown gamepad axis \"" + g + "\"");
+                    c.gamepadAxis = *axis;
                 } else if (k == "gamepadScale") c.gamepadScale = value.get<float>();
                 else if (k == "deadZone") c.deadZone = value.get<float>();
                 else throw std::runtime_error(where + ": unknown field \"" + k + "\"");

@@ -4,6 +4,7 @@
 // visibility. Devices (SDL, the scripted device) feed it at frame step 1.
 #include <bitset>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ struct Touch {
 };
 
 enum class GamepadAxis { None, LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+// "LeftX" ... "RightTrigger", as content/input.json and input scripts name them.
+std::optional<GamepadAxis> gamepadAxisFromName(std::string_view name);
 
 struct AxisConfig {
     std::string name;

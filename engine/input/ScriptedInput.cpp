@@ -106,12 +106,26 @@ std::string ScriptedInput::parse(const std::string& text, const std::string& lab
                 else e.value = -1;  // lift where it is
             }
         } else if (kind == "pad") {
-            e.kind = InputEvent::Kind::Key;
-            int index;
-            if (!(in >> word) || word != "button" || !(in >> index)) return where + "expected pad button N";
-            if (index < 0 || index >= kGamepadButtonCount) return where + "gamepad button out of range";
-            e.key = gamepadButton(index);
-            if (!(in >> word) || !action(word, true)) return where + "expected down, up or press";
+            in >> word;
+            if (word == "axis") {
+                e.kind = InputEvent::Kind::PadAxis;
+                if (!(in >> e.name)) return where + "expected pad axis NAME VALUE";
+                auto axis = gamepadAxisFromName(e.name);
+                if (!axis)
+                    return where + "unknown pad axis \"" + e.name + "\" (LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger)";
+                e.padAxis = *axis;
+                double v;
+                if (!readNumber(in, v) || !std::isfinite(v) || std::fabs(v) > 1)
+                    return where + "expected a pad axis value from -1 to 1";
+                e.value = float(v);
+            } else {
+                e.kind = InputEvent::Kind::Key;
+                int index;
+                if (word != "button" || !(in >> index)) return where + "expected pad button N or pad axis NAME VALUE";
+                if (index < 0 || index >= kGamepadButtonCount) return where + "gamepad button out of range";
+                e.key = gamepadButton(index);
+                if (!(in >> word) || !action(word, true)) return where + "expected down, up or press";
+            }
         } else if (kind == "screenshot") {
             e.kind = InputEvent::Kind::Screenshot;
             if (!(in >> e.name)) return where + "expected a screenshot name";
@@ -164,6 +178,7 @@ void ScriptedInput::apply(EngineCore& engine, double time) {
                 break;
             case InputEvent::Kind::Mouse: input.addMouseDelta(e.vector); break;
             case InputEvent::Kind::Axis: input.setAxisOverride(e.name, e.value); break;
+            case InputEvent::Kind::PadAxis: input.setGamepadAxis(e.padAxis, e.value); break;
             case InputEvent::Kind::Button:
                 if (e.action == InputEvent::Action::Press) {
                     input.setButtonOverride(e.name, true);

@@ -5,13 +5,16 @@
 //
 //   0.0 key W down | 2.5 key W up | 3.0 key E press | 3.0 mouse 40 -10 | 3.5 axis Horizontal 1
 //   4.0 button Fire1 down | 5.0 click Canvas/GameOver/Restart | 6.0 touch 1 down 900 400
-//   6.1 touch 1 move 950 420 | 6.2 touch 1 up | 7.0 pad button 3 press | 8.0 screenshot gameover
-//   9.0 quit
-// Mouse movement is in pixels with y upward; touch positions are pixels from the bottom-left.
+//   6.1 touch 1 move 950 420 | 6.2 touch 1 up | 7.0 pad button 3 press | 7.5 pad axis LeftY 1
+//   8.0 screenshot gameover | 9.0 quit
+// Mouse movement is in pixels with y upward; touch positions are pixels from the bottom-left; a
+// pad axis is where the stick stands (-1 to 1, up positive) until the next line for it, read
+// through the axis's dead zone as a real stick is.
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 
 namespace sb {
@@ -19,7 +22,7 @@ namespace sb {
 class EngineCore;
 
 struct InputEvent {
-    enum class Kind { Key, Mouse, Axis, Button, Click, Touch, Screenshot, Quit };
+    enum class Kind { Key, Mouse, Axis, PadAxis, Button, Click, Touch, Screenshot, Quit };
     enum class Action { Down, Up, Press, Move };
     double time = 0;
     Kind kind = Kind::Key;
@@ -29,6 +32,7 @@ struct InputEvent {
     float value = 0;
     Vec2 vector{0};
     int finger = 0;
+    GamepadAxis padAxis = GamepadAxis::None;
     int line = 0;
 };
 

@@ -37,7 +37,8 @@ void PauseController::Update() {
         PauseGame();
         return;
     }
-    if (!Input::getKeyDown(KeyCode::Escape)) return;
+    // The pad's Start button (7) is the pad player's Escape.
+    if (!Input::getKeyDown(KeyCode::Escape) && !Input::getKeyDown(KeyCode::GamepadButton7)) return;
     if (isPaused) ResumeGame();
     else PauseGame();
 }

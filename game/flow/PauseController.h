@@ -6,7 +6,7 @@
 
 namespace game {
 
-// Pauses and resumes with Escape or buttons; puts time and the pointer into play when a level starts.
+// Pauses and resumes with Escape, the pad's Start or buttons; puts time and the pointer into play when a level starts.
 class PauseController : public sb::Script {
 public:
     // One flag for every pause controller, kept for the whole run.

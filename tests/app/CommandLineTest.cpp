@@ -159,12 +159,24 @@ TEST(CommandLine, ParsesRepeatedSetOptions) {
     EXPECT_EQ(cl.overrides[1].value, 3.5);
 }
 
-TEST(CommandLine, TouchPlaysALevelByItsOnScreenControls) {
-    for (bool touch : {false, true}) {
-        SCOPED_TRACE(touch ? "--touch" : "without --touch");
+TEST(CommandLine, TouchAndGamepadPlayALevelByTheirOwnControls) {
+    struct Case {
+        const char* option;
+        const char* controlType;
+        const char* inputMode;
+        bool touchControls;
+        const char* interactKey;  // also the inspector's key
+        const char* breathKey;
+    } cases[] = {
+        {"", "KeyboardAndMouse", "PC", false, "E", "LeftControl"},
+        {"--touch ", "Touchscreen", "Mobile", true, "E", "LeftControl"},
+        {"--gamepad ", "Gamepad", "PC", false, "GamepadButton2", "GamepadButton0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("with \"") + c.option + "\"");
         test::TempDir dir;
         std::string dump = dir.file("dump.json");
-        auto r = runGame(std::string("--headless ") + (touch ? "--touch " : "") + "--scene Level_01 --frames 3 --prefs " +
+        auto r = runGame(std::string("--headless ") + c.option + "--scene Level_01 --frames 3 --prefs " +
                              dir.file("p.json") + " --dump-scene " + dump,
                          dir);
         ASSERT_EQ(r.status, 0) << r.output;
@@ -179,8 +191,13 @@ TEST(CommandLine, TouchPlaysALevelByItsOnScreenControls) {
                 }
             return nullptr;
         };
-        EXPECT_EQ(field("Player", "PlayerMovement", "controlType"), touch ? "Touchscreen" : "KeyboardAndMouse");
-        EXPECT_EQ(field("GameSystems", "SimpleInventory", "currentInputMode"), touch ? "Mobile" : "PC");
-        EXPECT_EQ(field("Canvas/TouchControls", nullptr, nullptr), touch);
+        EXPECT_EQ(field("Player", "PlayerMovement", "controlType"), c.controlType);
+        EXPECT_EQ(field("GameSystems", "SimpleInventory", "currentInputMode"), c.inputMode);
+        EXPECT_EQ(field("Canvas/TouchControls", nullptr, nullptr), c.touchControls);
+        EXPECT_EQ(field("Player", "PlayerCollector", "interactKey"), c.interactKey);
+        EXPECT_EQ(field("Player/PlayerCamera", "PlayerInspector", "inspectKey"), c.interactKey);
+        EXPECT_EQ(field("Player", "BreathController", "pcKey"), c.breathKey);
     }
+    app::CommandLine both;
+    EXPECT_EQ(app::parseCommandLine({"--touch", "--gamepad"}, both), "--touch and --gamepad cannot both be given");
 }

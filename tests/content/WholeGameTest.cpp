@@ -4,7 +4,8 @@
 // outside and kills; the restart, with the safe still open), every letter read and every
 // recording played, the wardrobe's scare, then the
 // second chapter to the ending screen; a later run that dies in the second chapter and starts it
-// again; and the first chapter by touch alone. Each step checks what the game made of it.
+// again; the first chapter by touch alone; and both chapters with a gamepad alone. Each step
+// checks what the game made of it.
 //
 // The player is a RouteDriver: it walks from point to point, looks at what it uses and waits for
 // the creature to be elsewhere before it goes somewhere the creature could see it. What it did
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/CommandLine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -55,7 +57,7 @@ bool tracing() { return std::getenv("STILLBREATH_TRACE_ROUTE") != nullptr; }
 class Game {
 public:
     explicit Game(test::Harness& h, RouteDriver::Hands hands = RouteDriver::Hands::KeyboardAndMouse)
-        : h(h), d(h, hands) {
+        : h(h), d(h, hands), turning(hands == RouteDriver::Hands::Gamepad ? 0.9f : 0.25f) {
         if (tracing()) d.afterEachFrame = [this] {
             int now = find("Creature") ? int(creature()->currentState) : -1;
             if (now != lastState) trace("the creature's state becomes " + std::to_string(now));
@@ -66,6 +68,8 @@ public:
 
     test::Harness& h;
     RouteDriver d;
+    // Seconds the player's hands take to turn it about (the pad's stick turns slowest).
+    float turning;
 
     // ---- what the run sees
     GameObject* find(const std::string& path) { return h.find(path); }
@@ -191,7 +195,7 @@ public:
     bool soonInSight() {
         Forecast f = forecast();
         for (float t : {0.5f, 1.0f, 2.0f, 3.0f})
-            if (couldSee(playerAt(), t, f)) return true;
+            if (couldSee(playerAt(), t + turning - 0.25f, f)) return true;
         return false;
     }
     // Points along a way with the seconds it takes to reach each at `speed`.
@@ -239,7 +243,7 @@ public:
     bool seenOnTheWay(const std::vector<Vec2>& way, float upTo = 1e9f) {
         // From a hiding place, the player sets off once its doors have opened.
         // (The player walks at 5 m/s; counted at 3.5, for the turns and the start.)
-        float start = standIn ? 0.8f : 0;
+        float start = (standIn ? 0.8f : 0) + turning - 0.25f;
         Forecast f = forecast();
         for (auto& [p, when] : timed(playerAt(), way, 3.5f, upTo * 3.5f)) {
             if (when < 0.4f) continue;
@@ -953,6 +957,30 @@ TEST(WholeGame, TheFirstChapterByTouch) {
     r.trace("end");
     EXPECT_EQ(r.scene(), "Level_02");
     EXPECT_FALSE(r.d.script().find("key ") != std::string::npos) << "not one key pressed";
+}
+
+TEST(WholeGame, BothChaptersWithAGamepad) {
+    test::HarnessOptions o;
+    o.seed = 7;
+    test::Harness h(o);
+    for (auto& o : app::gamepadOverrides()) h.engine().addFieldOverride(o);  // as `--gamepad` does
+    h.loadScene("MainMenu");
+    Game r(h, RouteDriver::Hands::Gamepad);
+    auto padControls = [](Game& r) {
+        r.d.step();  // the level's first frame has started it
+        EXPECT_EQ(r.h.get<game::PlayerMovement>("Player")->controlType, game::ControlType::Gamepad);
+        EXPECT_EQ(r.h.get<game::SimpleInventory>("GameSystems")->currentInputMode, game::InputMode::PC);
+        EXPECT_FALSE(r.find("Canvas/TouchControls")->activeInHierarchy());
+    };
+    for (void (*phase)(Game&) : {+firstMenu, +padControls, +firstSteps, +reception, +labSafeFirstTime, +hideWhileItWaits,
+                                 +receptionAgain, +storage, +security, +lab, +vaults, +padControls, +secondChapter,
+                                 +ending}) {
+        phase(r);
+        if (HasFatalFailure()) break;
+    }
+    r.trace("end");
+    for (const char* kind : {"key ", "click ", "touch ", "mouse "})
+        EXPECT_EQ(r.d.script().find(std::string(" ") + kind), std::string::npos) << "not one " << kind << "used";
 }
 
 TEST(WholeGame, TheDemoPlaysTheWholeRoute) {

@@ -13,7 +13,9 @@
 #include "engine/nav/NavigationSystem.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "game/player/PlayerMovement.h"
 
 namespace sb::test {
@@ -36,6 +38,16 @@ float wrap(float degrees) {
 }
 // Sixteenths of a pixel are written exactly, so the script replays what the driver did.
 float quantise(float pixels) { return std::round(pixels * 16) / 16; }
+// The look axes' dead zone (content/input.json): a stick is pushed past it for a small turn.
+constexpr float kLookDeadZone = 0.15f;
+float stickFor(float axis) {
+    axis = std::clamp(axis, -1.0f, 1.0f);
+    if (std::fabs(axis) < 1e-4f) return 0;
+    return std::round(std::copysign(kLookDeadZone + std::fabs(axis) * (1 - kLookDeadZone), axis) * 1e4f) / 1e4f;
+}
+// The pad's buttons as the engine numbers them.
+constexpr int kPadA = 0, kPadX = 2, kPadY = 3, kPadStart = 7;
+constexpr int kPadUp = 10, kPadDown = 11, kPadLeft = 12, kPadRight = 13;
 
 }  // namespace
 
@@ -65,6 +77,13 @@ void RouteDriver::screenshot(const std::string& name) {
 }
 
 void RouteDriver::step() {
+    // A stick stays where it was put: let go of the look stick in a frame that does not look.
+    if (hands_ == Hands::Gamepad && !lookedThisFrame_ && lookStick_ != Vec2(0)) {
+        if (lookStick_.x != 0) emit("pad axis RightX 0");
+        if (lookStick_.y != 0) emit("pad axis RightY 0");
+        lookStick_ = Vec2(0);
+    }
+    lookedThisFrame_ = false;
     h_.step();
     if (afterEachFrame) afterEachFrame();
 }
@@ -117,6 +136,23 @@ void RouteDriver::turn(float yawDelta, float pitchDelta) {
         emit("mouse " + at(Vec2(yawDelta, -pitchDelta) / perPixel));
         return;
     }
+    if (hands_ == Hands::Gamepad) {
+        // The stick turns at most the pad's sensitivity a second, however far it is pushed.
+        float perFrame = movement->gamepadSensitivity * dt;
+        Vec2 stick(stickFor(yawDelta / perFrame), stickFor(-pitchDelta / perFrame));
+        char text[64];
+        if (stick.x != lookStick_.x) {
+            std::snprintf(text, sizeof text, "pad axis RightX %.4f", stick.x);
+            emit(text);
+        }
+        if (stick.y != lookStick_.y) {
+            std::snprintf(text, sizeof text, "pad axis RightY %.4f", stick.y);
+            emit(text);
+        }
+        lookStick_ = stick;
+        lookedThisFrame_ = true;
+        return;
+    }
     float perPixel = movement->touchSensitivity * dt;
     if (!lookFingerDown_) {
         lookFinger_ = Vec2(kLookHomeX, kLookHomeY);
@@ -139,6 +175,8 @@ void RouteDriver::move(bool forward, bool run) {
     if (forward != walking_) {
         if (hands_ == Hands::KeyboardAndMouse) {
             emit(std::string("key W ") + (forward ? "down" : "up"));
+        } else if (hands_ == Hands::Gamepad) {
+            emit(std::string("pad axis LeftY ") + (forward ? "1" : "0"));
         } else if (forward) {
             Vec2 stick = screenCentre(kTouch + "Stick");
             float range = 90 * h_.get<Canvas>("Canvas")->scaleFactor();
@@ -149,7 +187,7 @@ void RouteDriver::move(bool forward, bool run) {
         }
         walking_ = forward;
     }
-    run = run && forward;
+    run = run && forward && hands_ != Hands::Gamepad;  // the pad's scheme has no running
     if (run != running_) {
         if (hands_ == Hands::KeyboardAndMouse) emit(std::string("key LeftShift ") + (run ? "down" : "up"));
         else if (run) emit("touch 3 down " + at(screenCentre(kTouch + "Run")));
@@ -266,9 +304,45 @@ void RouteDriver::tap(const std::string& path) {
     step();
 }
 
+void RouteDriver::padPress(int button) {
+    emit("pad button " + std::to_string(button) + " press");
+    // A press lasts a frame; the next one is pressed after a frame up.
+    step();
+    step();
+}
+
+bool RouteDriver::selectByPad(const std::string& path) {
+    GameObject* target = h_.find(path);
+    EXPECT_TRUE(target && target->activeInHierarchy()) << "no " << path << " to select";
+    if (!target || !target->activeInHierarchy()) return false;
+    for (int moves = 0; moves < 40; ++moves) {
+        EventSystem* events = EventSystem::current();
+        if (!events) break;
+        GameObject* selected = events->selected();
+        if (selected == target) return true;
+        if (!selected || !selected->activeInHierarchy()) {
+            padPress(kPadDown);  // the first move selects the menu's first control
+            continue;
+        }
+        // Toward the target on screen; a slider takes left and right for its value.
+        Vec2 to = ui::screenRectOf(target).center() - ui::screenRectOf(selected).center();
+        bool vertical = std::fabs(to.y) > std::fabs(to.x) || (selected->getComponent<Slider>() && to.y != 0);
+        padPress(vertical ? (to.y > 0 ? kPadUp : kPadDown) : (to.x > 0 ? kPadRight : kPadLeft));
+    }
+    ADD_FAILURE() << "the D-pad does not reach " << path;
+    return false;
+}
+
 void RouteDriver::click(const std::string& path) {
     if (hands_ == Hands::Touch) {
         tap(path);
+        return;
+    }
+    if (hands_ == Hands::Gamepad) {
+        if (selectByPad(path)) {
+            emit("pad button " + std::to_string(kPadA) + " press");
+            step();
+        }
         return;
     }
     emit("click " + path);
@@ -287,6 +361,13 @@ void RouteDriver::setSlider(const std::string& path, float fraction) {
         step();
         return;
     }
+    if (hands_ == Hands::Gamepad) {
+        auto* slider = h_.get<Slider>(path);
+        if (!slider || !selectByPad(path)) return;
+        int steps = int(std::lround((fraction - slider->normalizedValue()) * 10));
+        for (int i = 0; i < std::abs(steps); ++i) padPress(steps < 0 ? kPadLeft : kPadRight);
+        return;
+    }
     click(path);
     int steps = int(std::lround((fraction - 0.5f) * 10));
     for (int i = 0; i < std::abs(steps); ++i) {
@@ -295,22 +376,24 @@ void RouteDriver::setSlider(const std::string& path, float fraction) {
     }
 }
 
-void RouteDriver::press(const std::string& key, const std::string& button) {
+void RouteDriver::press(const std::string& key, const std::string& button, int padButton) {
     if (hands_ == Hands::Touch) {
         tap(kTouch + button);
         return;
     }
-    emit("key " + key + " press");
+    if (hands_ == Hands::Gamepad) emit("pad button " + std::to_string(padButton) + " press");
+    else emit("key " + key + " press");
     step();
 }
 
-void RouteDriver::use() { press("E", "Use"); }
-void RouteDriver::examine() { press("E", "Inspect"); }
-void RouteDriver::toggleInventory() { press("Q", "Inventory"); }
-void RouteDriver::pause() { press("Escape", "Pause"); }
+void RouteDriver::use() { press("E", "Use", kPadX); }
+void RouteDriver::examine() { press("E", "Inspect", kPadX); }
+void RouteDriver::toggleInventory() { press("Q", "Inventory", kPadY); }
+void RouteDriver::pause() { press("Escape", "Pause", kPadStart); }
 
 void RouteDriver::holdBreath(bool held) {
     if (hands_ == Hands::KeyboardAndMouse) emit(std::string("key LeftControl ") + (held ? "down" : "up"));
+    else if (hands_ == Hands::Gamepad) emit("pad button " + std::to_string(kPadA) + (held ? " down" : " up"));
     else if (held) emit("touch 4 down " + at(screenCentre(kTouch + "Breath")));
     else emit("touch 4 up");
     step();

@@ -16,7 +16,10 @@ namespace sb::test {
 
 class RouteDriver {
 public:
-    enum class Hands { KeyboardAndMouse, Touch };
+    // The pad plays the player's gamepad scheme with the bindings of `--gamepad`: the sticks walk
+    // and look, A crouches and holds the breath, X uses and reads, Y the inventory, Start pauses,
+    // and menus are worked with the D-pad and A.
+    enum class Hands { KeyboardAndMouse, Touch, Gamepad };
 
     explicit RouteDriver(Harness& h, Hands hands = Hands::KeyboardAndMouse);
 
@@ -53,7 +56,8 @@ public:
     void toggleInventory();
     void holdBreath(bool held);
     void pause();
-    // A UI control: a click of the mouse, or a tap of a finger in touch play.
+    // A UI control: a click of the mouse, a tap of a finger in touch play, or the D-pad moving the
+    // selection to it and A.
     void click(const std::string& path);
     // Sets a slider to a fraction of its range in tenths: a finger taps the track there; the mouse
     // clicks its middle and the arrow keys step it on.
@@ -74,8 +78,11 @@ private:
     void turn(float yawDelta, float pitchDelta);
     void move(bool forward, bool run);
     void tap(const std::string& path);
-    // A key of play, or the touch control of that name.
-    void press(const std::string& key, const std::string& button);
+    // Pad play: the D-pad moves the menu's selection to the control (false when it cannot).
+    bool selectByPad(const std::string& path);
+    void padPress(int button);
+    // A key of play, the touch control of that name, or the pad's button.
+    void press(const std::string& key, const std::string& button, int padButton);
     Vec2 screenCentre(const std::string& path);
     std::string at(Vec2 p) const;
 
@@ -87,6 +94,9 @@ private:
     // Touch play: the look finger's place while it is down.
     bool lookFingerDown_ = false;
     Vec2 lookFinger_{0};
+    // Pad play: where the look stick stands, and whether this frame's input moved it.
+    Vec2 lookStick_{0};
+    bool lookedThisFrame_ = false;
 };
 
 }  // namespace sb::test

@@ -66,6 +66,10 @@ TEST(ScriptedInput, RefusesBadLinesWithTheirNumber) {
         {"1 key W sideways", "expected down, up or press"},
         {"1 touch 1 down 10", "expected pixel X Y"},
         {"1 pad button 99 press", "out of range"},
+        {"1 pad axis LeftZ 1", "unknown pad axis \"LeftZ\""},
+        {"1 pad axis LeftY 1.5", "expected a pad axis value from -1 to 1"},
+        {"1 pad axis LeftY nan", "expected a pad axis value from -1 to 1"},
+        {"1 pad stick", "expected pad button N or pad axis NAME VALUE"},
         {"1 screenshot ../../x", "letters, digits"},
         {"1 mouse 1 2 3", "unexpected \"3\""},
     };
@@ -88,6 +92,7 @@ TEST(ScriptedInput, AppliesEventsInTheFirstFrameThatReachesThem) {
         0.10  key W up
         0.10  touch 1 down 900 400
         0.12  touch 1 move 950 410
+        0.12  pad axis RightX 0.6
         0.15  quit
     )");
     h.step();  // frame starting at t = 0
@@ -105,9 +110,12 @@ TEST(ScriptedInput, AppliesEventsInTheFirstFrameThatReachesThem) {
     ASSERT_EQ(Input::touches().size(), 1u);
     h.step(2);
     EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Moved);
+    // A stick stands where it was put, read through its dead zone of 0.15.
+    EXPECT_NEAR(Input::getAxis("Mouse X"), (0.6f - 0.15f) / 0.85f, 1e-5);
     EXPECT_FALSE(h.engine().quitRequested());
     h.step(2);
     EXPECT_TRUE(h.engine().quitRequested());
+    EXPECT_NEAR(Input::getAxis("Mouse X"), (0.6f - 0.15f) / 0.85f, 1e-5) << "until the next line for it";
 }
 
 TEST(ScriptedInput, EventsAppendedWhilePlayingApplyInTheirFrames) {

@@ -227,11 +227,11 @@ TEST(GameOverScreen, RestartReloadsTheLevelAtFullSpeed) {
     EXPECT_EQ(f.h.scene().name(), "Plain");
 }
 
-TEST(Pause, EscapeOverTheGameOverScreen) {
+TEST(Pause, EscapeOrThePadsStartOverTheGameOverScreen) {
     Flow f;
     f.kill();
     f.h.stepUntil([&] { return f.panel("GameOver")->activeSelf(); });
-    f.h.play("0 key Escape press\n0.1 key Escape press\n0.2 key Escape press");
+    f.h.play("0 key Escape press\n0.1 pad button 7 press\n0.2 key Escape press");
     f.h.step();
     EXPECT_TRUE(PauseController::isPaused);
     EXPECT_TRUE(f.panel("Pause")->activeSelf());
