@@ -4,8 +4,8 @@
 // outside and kills; the restart, with the safe still open), every letter read and every
 // recording played, the wardrobe's scare, then the
 // second chapter to the ending screen; a later run that dies in the second chapter and starts it
-// again; the first chapter by touch alone; and both chapters with a gamepad alone. Each step
-// checks what the game made of it.
+// again; and both chapters again by touch alone and with a gamepad alone. Each step checks what
+// the game made of it.
 //
 // The player is a RouteDriver: it walks from point to point, looks at what it uses and waits for
 // the creature to be elsewhere before it goes somewhere the creature could see it. What it did
@@ -936,7 +936,7 @@ TEST(WholeGame, ALaterRunDiesInTheSecondChapterAndStartsItAgain) {
     laterRunDies(r);
 }
 
-TEST(WholeGame, TheFirstChapterByTouch) {
+TEST(WholeGame, BothChaptersByTouch) {
     test::HarnessOptions o;
     o.seed = 7;
     o.touch = true;
@@ -944,10 +944,10 @@ TEST(WholeGame, TheFirstChapterByTouch) {
     h.loadScene("MainMenu");
     Game r(h, RouteDriver::Hands::Touch);
     for (auto phase : {firstMenu, firstSteps, reception, labSafeFirstTime, hideWhileItWaits, receptionAgain, storage, security,
-                       lab, vaults}) {
+                       lab, vaults, secondChapter, ending}) {
         phase(r);
         if (HasFatalFailure()) break;
-        if (r.scene() == "Level_01") {
+        if (r.scene() == "Level_01" || r.scene() == "Level_02") {
             EXPECT_EQ(r.h.get<game::PlayerMovement>("Player")->controlType, game::ControlType::Touchscreen);
             EXPECT_EQ(r.h.get<game::SimpleInventory>("GameSystems")->currentInputMode, game::InputMode::Mobile);
             EXPECT_EQ(r.h.get<game::PlayerInspector>("Player/PlayerCamera")->currentInputMode, game::InputMode::Mobile);
@@ -955,7 +955,7 @@ TEST(WholeGame, TheFirstChapterByTouch) {
         }
     }
     r.trace("end");
-    EXPECT_EQ(r.scene(), "Level_02");
+    EXPECT_EQ(r.scene(), "MainMenu") << "the ending's button leads back to the menu";
     EXPECT_FALSE(r.d.script().find("key ") != std::string::npos) << "not one key pressed";
 }
 

@@ -241,7 +241,10 @@ bool RouteDriver::walk(const std::vector<Vec2>& points, bool run, float within, 
         double progressAt = time();
         float best = 1e9f;
         while (true) {
-            if (h_.engine().scene() != scene || !h_.find("Player")) return false;  // the level is over
+            if (h_.engine().scene() != scene || !h_.find("Player")) {  // the level is over
+                arrived = false;
+                break;
+            }
             Vec3 p = playerPosition();
             Vec2 to = target - Vec2(p.x, p.z);
             float distance = glm::length(to);
