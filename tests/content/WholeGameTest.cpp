@@ -57,7 +57,7 @@ bool tracing() { return std::getenv("STILLBREATH_TRACE_ROUTE") != nullptr; }
 class Game {
 public:
     explicit Game(test::Harness& h, RouteDriver::Hands hands = RouteDriver::Hands::KeyboardAndMouse)
-        : h(h), d(h, hands), turning(hands == RouteDriver::Hands::Gamepad ? 0.9f : 0.25f) {
+        : h(h), d(h, hands), slowerTurn(hands == RouteDriver::Hands::Gamepad ? 0.65f : 0) {
         if (tracing()) d.afterEachFrame = [this] {
             int now = find("Creature") ? int(creature()->currentState) : -1;
             if (now != lastState) trace("the creature's state becomes " + std::to_string(now));
@@ -68,8 +68,9 @@ public:
 
     test::Harness& h;
     RouteDriver d;
-    // Seconds the player's hands take to turn it about (the pad's stick turns slowest).
-    float turning;
+    // Seconds more than the mouse's quarter of a second that the player's hands take to turn it
+    // about: the pad's stick turns at most 200 degrees a second.
+    float slowerTurn;
 
     // ---- what the run sees
     GameObject* find(const std::string& path) { return h.find(path); }
@@ -195,7 +196,7 @@ public:
     bool soonInSight() {
         Forecast f = forecast();
         for (float t : {0.5f, 1.0f, 2.0f, 3.0f})
-            if (couldSee(playerAt(), t + turning - 0.25f, f)) return true;
+            if (couldSee(playerAt(), t + slowerTurn, f)) return true;
         return false;
     }
     // Points along a way with the seconds it takes to reach each at `speed`.
@@ -243,7 +244,7 @@ public:
     bool seenOnTheWay(const std::vector<Vec2>& way, float upTo = 1e9f) {
         // From a hiding place, the player sets off once its doors have opened.
         // (The player walks at 5 m/s; counted at 3.5, for the turns and the start.)
-        float start = (standIn ? 0.8f : 0) + turning - 0.25f;
+        float start = (standIn ? 0.8f : 0) + slowerTurn;
         Forecast f = forecast();
         for (auto& [p, when] : timed(playerAt(), way, 3.5f, upTo * 3.5f)) {
             if (when < 0.4f) continue;
@@ -891,6 +892,13 @@ void laterRunDies(Game& r) {
     r.expectSafeOpen("Puzzles/RecordsSafe");
 }
 
+// Keys, the mouse and the pad play the level's desktop controls, without the touch ones on screen.
+void expectDesktopControls(Game& r, game::ControlType scheme) {
+    EXPECT_EQ(r.h.get<game::PlayerMovement>("Player")->controlType, scheme);
+    EXPECT_EQ(r.h.get<game::SimpleInventory>("GameSystems")->currentInputMode, game::InputMode::PC);
+    EXPECT_FALSE(r.find("Canvas/TouchControls")->activeInHierarchy());
+}
+
 }  // namespace
 
 TEST(WholeGame, FromAFreshStartThroughBothChaptersToTheEnding) {
@@ -899,12 +907,7 @@ TEST(WholeGame, FromAFreshStartThroughBothChaptersToTheEnding) {
     test::Harness h(o);
     h.loadScene("MainMenu");
     Game r(h);
-    // Keys and the mouse play the desktop controls, without the touch ones on screen.
-    auto desktopControls = [](Game& r) {
-        EXPECT_EQ(r.h.get<game::PlayerMovement>("Player")->controlType, game::ControlType::KeyboardAndMouse);
-        EXPECT_EQ(r.h.get<game::SimpleInventory>("GameSystems")->currentInputMode, game::InputMode::PC);
-        EXPECT_FALSE(r.find("Canvas/TouchControls")->activeInHierarchy());
-    };
+    auto desktopControls = [](Game& r) { expectDesktopControls(r, game::ControlType::KeyboardAndMouse); };
     for (void (*phase)(Game&) : {+firstMenu, +desktopControls, +firstSteps, +reception, +labSafeFirstTime,
                                  +hideWhileItWaits, +receptionAgain, +storage, +security, +lab, +vaults, +secondChapter,
                                  +ending}) {
@@ -968,9 +971,7 @@ TEST(WholeGame, BothChaptersWithAGamepad) {
     Game r(h, RouteDriver::Hands::Gamepad);
     auto padControls = [](Game& r) {
         r.d.step();  // the level's first frame has started it
-        EXPECT_EQ(r.h.get<game::PlayerMovement>("Player")->controlType, game::ControlType::Gamepad);
-        EXPECT_EQ(r.h.get<game::SimpleInventory>("GameSystems")->currentInputMode, game::InputMode::PC);
-        EXPECT_FALSE(r.find("Canvas/TouchControls")->activeInHierarchy());
+        expectDesktopControls(r, game::ControlType::Gamepad);
     };
     for (void (*phase)(Game&) : {+firstMenu, +padControls, +firstSteps, +reception, +labSafeFirstTime, +hideWhileItWaits,
                                  +receptionAgain, +storage, +security, +lab, +vaults, +padControls, +secondChapter,

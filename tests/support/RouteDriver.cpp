@@ -24,8 +24,6 @@ namespace {
 
 constexpr float kMaxTurnPerFrame = 12;  // degrees
 constexpr float kWalkWithin = 30;       // degrees off the way at most while walking on
-// The mouse's pixels become "Mouse X"/"Mouse Y" at this scale (content/input.json).
-constexpr float kMouseScale = 0.1f;
 // The touch controls, as every level's HUD places them.
 const std::string kTouch = "Canvas/TouchControls/";
 // Where the look finger goes down, on the right half of the screen, clear of the buttons.
@@ -38,12 +36,20 @@ float wrap(float degrees) {
 }
 // Sixteenths of a pixel are written exactly, so the script replays what the driver did.
 float quantise(float pixels) { return std::round(pixels * 16) / 16; }
-// The look axes' dead zone (content/input.json): a stick is pushed past it for a small turn.
-constexpr float kLookDeadZone = 0.15f;
-float stickFor(float axis) {
+// A look axis ("Mouse X", "Mouse Y") as the input configuration (content/input.json) reads it.
+const AxisConfig& lookAxis(const InputState& input, std::string_view name) {
+    for (const AxisConfig& a : input.axes())
+        if (a.name == name) return a;
+    static const AxisConfig none;
+    ADD_FAILURE() << "no axis " << name;
+    return none;
+}
+// Where a stick stands for the axis to read `axis`: past its dead zone for a small turn.
+float stickFor(float axis, const AxisConfig& config) {
     axis = std::clamp(axis, -1.0f, 1.0f);
     if (std::fabs(axis) < 1e-4f) return 0;
-    return std::round(std::copysign(kLookDeadZone + std::fabs(axis) * (1 - kLookDeadZone), axis) * 1e4f) / 1e4f;
+    float deadZone = config.deadZone;
+    return std::round(std::copysign(deadZone + std::fabs(axis) * (1 - deadZone), axis) * 1e4f) / 1e4f;
 }
 // The pad's buttons as the engine numbers them.
 constexpr int kPadA = 0, kPadX = 2, kPadY = 3, kPadStart = 7;
@@ -131,22 +137,22 @@ Vec2 RouteDriver::screenCentre(const std::string& path) {
 void RouteDriver::turn(float yawDelta, float pitchDelta) {
     auto* movement = h_.get<game::PlayerMovement>("Player");
     float dt = float(*h_.engine().options().fixedDeltaTime);
+    const AxisConfig& lookX = lookAxis(h_.input(), "Mouse X");
+    const AxisConfig& lookY = lookAxis(h_.input(), "Mouse Y");
     if (hands_ == Hands::KeyboardAndMouse) {
-        float perPixel = kMouseScale * movement->mouseSensitivity * dt;
-        emit("mouse " + at(Vec2(yawDelta, -pitchDelta) / perPixel));
+        float perPixelX = lookX.mouseScale * movement->mouseSensitivity * dt;
+        float perPixelY = lookY.mouseScale * movement->mouseSensitivity * dt;
+        emit("mouse " + at(Vec2(yawDelta / perPixelX, -pitchDelta / perPixelY)));
         return;
     }
     if (hands_ == Hands::Gamepad) {
         // The stick turns at most the pad's sensitivity a second, however far it is pushed.
         float perFrame = movement->gamepadSensitivity * dt;
-        Vec2 stick(stickFor(yawDelta / perFrame), stickFor(-pitchDelta / perFrame));
-        char text[64];
-        if (stick.x != lookStick_.x) {
-            std::snprintf(text, sizeof text, "pad axis RightX %.4f", stick.x);
-            emit(text);
-        }
-        if (stick.y != lookStick_.y) {
-            std::snprintf(text, sizeof text, "pad axis RightY %.4f", stick.y);
+        Vec2 stick(stickFor(yawDelta / perFrame, lookX), stickFor(-pitchDelta / perFrame, lookY));
+        for (int i : {0, 1}) {
+            if (stick[i] == lookStick_[i]) continue;
+            char text[64];
+            std::snprintf(text, sizeof text, "pad axis %s %.4f", i == 0 ? "RightX" : "RightY", stick[i]);
             emit(text);
         }
         lookStick_ = stick;
